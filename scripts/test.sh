@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal release build, then a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, where a leak or a UB report fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Debian packages the build needs; installed here only when missing and running as root.
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
+  else
+    echo "missing Debian packages: ${need[*]}" >&2
+    exit 1
+  fi
+fi
+
+jobs=$(nproc)
+run() {  # run DIR CMAKE-ARGS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DKELP_WERROR=ON "$@"
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
+}
+
+run build/release -DCMAKE_BUILD_TYPE=Release
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON

@@ -1,0 +1,30 @@
+// Scanning primitives: the only way the node parsers move through the input.
+#ifndef KELP_PARSER_SCAN_H_
+#define KELP_PARSER_SCAN_H_
+
+#include "kelpdll.h"
+
+namespace kelp {
+
+// Text content and element content are condensed (runs of white space become one
+// space, leading and trailing white space dropped) while this is true. Nothing in the
+// library changes it; tests flip it to check the other behaviour.
+extern bool condenseWhiteSpace;
+
+// First position that is not white space (in UTF-8 mode also skipping the byte-order
+// mark and U+FFFE/U+FFFF); null for a null position or one at the terminator.
+const char* SkipWhiteSpace(const char* p, KelpEncoding encoding);
+// Reads a name into *name (emptied first). Returns the position after it, or null
+// when no name starts at `p`. REQUIRES: p is not null.
+const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding encoding);
+// True when the text at `p` begins with `tag` (ASCII case folded when ignoreCase).
+bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding encoding);
+// Reads text up to `endTag`, decoding references, condensing white space when trimming.
+// Returns the position after the end tag, the terminator, or null on a malformed
+// character reference.
+const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, const char* endTag,
+                     bool ignoreCase, KelpEncoding encoding);
+
+}  // namespace kelp
+
+#endif  // KELP_PARSER_SCAN_H_
