@@ -15,3 +15,9 @@ void KelpDeclaration::Print(FILE*, int, KELP_STRING*) const {}
 void KelpDeclaration::PrintGZ(void*, int, KELP_STRING*) const {}
 void KelpAttribute::Print(FILE*, int, KELP_STRING*) const {}
 void KelpAttribute::PrintGZ(void*, int, KELP_STRING*) const {}
+
+#include "output/print.h"
+namespace kelp {
+bool PrintTo(const KelpNode&, int, FILE*) { return false; }
+bool PrintToGz(const KelpNode&, int, void*) { return false; }
+}  // namespace kelp
