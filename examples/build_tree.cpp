@@ -18,7 +18,7 @@ int main() {
     title->LinkEndChild(new KelpText(titles[i]));
   }
 
-  doc.Print(stdout, 0);  // the indented layout of SaveFile
+  doc.Print(stdout, 0);      // the indented layout of SaveFile
   std::cout << doc << "\n";  // the compact layout of the stream operators
   return 0;
 }

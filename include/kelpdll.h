@@ -420,6 +420,9 @@ class KELP_API KelpAttributeSet {
   // REQUIRES: name is not null.
   const KelpAttribute* Find(const char* name) const;
   const KelpAttribute* Find(const KELP_STRING& name) const;
+  KelpAttribute* Find(const char* name) {
+    return const_cast<KelpAttribute*>(static_cast<const KelpAttributeSet*>(this)->Find(name));
+  }
   KelpAttribute* Find(const KELP_STRING& name) {
     return const_cast<KelpAttribute*>(static_cast<const KelpAttributeSet*>(this)->Find(name));
   }

@@ -1,17 +1,89 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
-#include "kelpdll.h"
+// Attributes and the attribute set: a circular list headed by a sentinel whose name
+// and value stay empty, which is how an attribute alone recognises the end of its list.
+#include <cassert>
+#include <cstring>
 
-int KelpAttribute::IntValue() const { return 0; }
-double KelpAttribute::DoubleValue() const { return 0; }
-int KelpAttribute::QueryIntValue(int*) const { return KELP_WRONG_TYPE; }
-int KelpAttribute::QueryDoubleValue(double*) const { return KELP_WRONG_TYPE; }
-void KelpAttribute::SetIntValue(int) {}
-void KelpAttribute::SetDoubleValue(double) {}
-const KelpAttribute* KelpAttribute::Next() const { return 0; }
-const KelpAttribute* KelpAttribute::Previous() const { return 0; }
-KelpAttributeSet::KelpAttributeSet() {}
-KelpAttributeSet::~KelpAttributeSet() {}
-void KelpAttributeSet::Add(KelpAttribute*) {}
-void KelpAttributeSet::Remove(KelpAttribute*) {}
-const KelpAttribute* KelpAttributeSet::Find(const char*) const { return 0; }
-const KelpAttribute* KelpAttributeSet::Find(const KELP_STRING&) const { return 0; }
+#include "kelpdll.h"
+#include "model/numbers.h"
+
+namespace {
+
+bool IsEndOfList(const KelpAttribute* neighbour) {
+  return *neighbour->Value() == '\0' && *neighbour->Name() == '\0';
+}
+
+}  // namespace
+
+const KelpAttribute* KelpAttribute::Next() const {
+  if (!next || IsEndOfList(next)) return 0;  // no next: the attribute is in no set
+  return next;
+}
+
+const KelpAttribute* KelpAttribute::Previous() const {
+  if (!prev || IsEndOfList(prev)) return 0;
+  return prev;
+}
+
+int KelpAttribute::IntValue() const { return kelp::TextToInt(value.c_str()); }
+
+double KelpAttribute::DoubleValue() const { return kelp::TextToDouble(value.c_str()); }
+
+int KelpAttribute::QueryIntValue(int* out) const {
+  return kelp::ScanInt(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+}
+
+int KelpAttribute::QueryDoubleValue(double* out) const {
+  return kelp::ScanDouble(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+}
+
+void KelpAttribute::SetIntValue(int v) {
+  char buf[kelp::kIntTextSize];
+  SetValue(kelp::FormatInt(v, buf));
+}
+
+void KelpAttribute::SetDoubleValue(double v) {
+  char buf[kelp::kDoubleTextSize];
+  SetValue(kelp::FormatDouble(v, buf));
+}
+
+KelpAttributeSet::KelpAttributeSet() { sentinel.next = sentinel.prev = &sentinel; }
+
+KelpAttributeSet::~KelpAttributeSet() {
+  assert(sentinel.next == &sentinel);
+  assert(sentinel.prev == &sentinel);
+}
+
+void KelpAttributeSet::Add(KelpAttribute* addMe) {
+  // clang-format off
+  assert(!Find( KELP_STRING( addMe->Name() ) ));
+  // clang-format on
+  addMe->next = &sentinel;
+  addMe->prev = sentinel.prev;
+  sentinel.prev->next = addMe;
+  sentinel.prev = addMe;
+}
+
+void KelpAttributeSet::Remove(KelpAttribute* removeMe) {
+  for (KelpAttribute* node = sentinel.next; node != &sentinel; node = node->next) {
+    if (node == removeMe) {
+      node->prev->next = node->next;
+      node->next->prev = node->prev;
+      node->next = 0;
+      node->prev = 0;
+      return;
+    }
+  }
+  assert(0);  // the attribute is not in this set
+}
+
+const KelpAttribute* KelpAttributeSet::Find(const char* name) const {
+  for (const KelpAttribute* node = sentinel.next; node != &sentinel; node = node->next)
+    if (strcmp(node->name.c_str(), name) == 0) return node;
+  return 0;
+}
+
+const KelpAttribute* KelpAttributeSet::Find(const KELP_STRING& name) const {
+  for (const KelpAttribute* node = sentinel.next; node != &sentinel; node = node->next)
+    if (node->name == name) return node;
+  return 0;
+}

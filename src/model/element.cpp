@@ -1,27 +1,141 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
-#include "kelpdll.h"
+// Elements: construction, copying and the attribute operations. The element owns its
+// attributes and deletes them when it removes them, clears or dies.
+#include <new>
 
-KelpElement::KelpElement(const char*) : KelpNode(KelpNode::ELEMENT) {}
-KelpElement::KelpElement(const KELP_STRING&) : KelpNode(KelpNode::ELEMENT) {}
-KelpElement::KelpElement(const KelpElement&) : KelpNode(KelpNode::ELEMENT) {}
-void KelpElement::operator=(const KelpElement&) {}
-KelpElement::~KelpElement() {}
-const char* KelpElement::Attribute(const char*) const { return 0; }
-const char* KelpElement::Attribute(const char*, int*) const { return 0; }
-const char* KelpElement::Attribute(const char*, double*) const { return 0; }
-void KelpElement::Attribute(const KELP_STRING&, int*) const {}
-void KelpElement::Attribute(const KELP_STRING&, double*) const {}
-int KelpElement::QueryIntAttribute(const char*, int*) const { return 0; }
-int KelpElement::QueryIntAttribute(const KELP_STRING&, int*) const { return 0; }
-int KelpElement::QueryDoubleAttribute(const char*, double*) const { return 0; }
-int KelpElement::QueryDoubleAttribute(const KELP_STRING&, double*) const { return 0; }
-void KelpElement::SetAttribute(const char*, const char*) {}
-void KelpElement::SetAttribute(const KELP_STRING&, const KELP_STRING&) {}
-void KelpElement::SetAttribute(const char*, int) {}
-void KelpElement::SetAttribute(const KELP_STRING&, int) {}
-void KelpElement::SetDoubleAttribute(const char*, double) {}
-void KelpElement::RemoveAttribute(const char*) {}
-const char* KelpElement::GetText() const { return ""; }
-KelpNode* KelpElement::Clone() const { return 0; }
-void KelpElement::CopyTo(KelpElement*) const {}
-void KelpElement::ClearContents() {}
+#include "kelpdll.h"
+#include "model/numbers.h"
+#include "model/tree.h"
+
+KelpElement::KelpElement(const char* _value) : KelpNode(KelpNode::ELEMENT) { value = _value; }
+
+KelpElement::KelpElement(const KELP_STRING& _value) : KelpNode(KelpNode::ELEMENT) {
+  value = _value;
+}
+
+KelpElement::KelpElement(const KelpElement& copy) : KelpNode(KelpNode::ELEMENT) {
+  copy.CopyTo(this);
+}
+
+void KelpElement::operator=(const KelpElement& base) {
+  if (&base == this) return;  // clearing first would destroy what is to be copied
+  ClearContents();
+  base.CopyTo(this);
+}
+
+KelpElement::~KelpElement() { ClearContents(); }
+
+void KelpElement::ClearContents() {
+  Clear();
+  while (KelpAttribute* attribute = attributeSet.First()) {
+    attributeSet.Remove(attribute);
+    delete attribute;
+  }
+}
+
+void KelpElement::CopyTo(KelpElement* target) const {
+  KelpNode::CopyTo(target);
+  kelp::CopyAttributes(*this, target);
+  kelp::CopyChildren(*this, target);
+}
+
+KelpNode* KelpElement::Clone() const {
+  KelpElement* clone = new (std::nothrow) KelpElement(Value());
+  if (!clone) return 0;
+  CopyTo(clone);
+  return clone;
+}
+
+const char* KelpElement::Attribute(const char* name) const {
+  const KelpAttribute* node = attributeSet.Find(name);
+  return node ? node->Value() : 0;
+}
+
+const char* KelpElement::Attribute(const char* name, int* i) const {
+  const KelpAttribute* node = attributeSet.Find(name);
+  if (i) *i = node ? node->IntValue() : 0;
+  return node ? node->Value() : 0;
+}
+
+const char* KelpElement::Attribute(const char* name, double* d) const {
+  const KelpAttribute* node = attributeSet.Find(name);
+  if (d) *d = node ? node->DoubleValue() : 0.0;
+  return node ? node->Value() : 0;
+}
+
+void KelpElement::Attribute(const KELP_STRING& name, int* i) const { Attribute(name.c_str(), i); }
+
+void KelpElement::Attribute(const KELP_STRING& name, double* d) const {
+  Attribute(name.c_str(), d);
+}
+
+int KelpElement::QueryIntAttribute(const char* name, int* out) const {
+  const KelpAttribute* node = attributeSet.Find(name);
+  return node ? node->QueryIntValue(out) : KELP_NO_ATTRIBUTE;
+}
+
+int KelpElement::QueryIntAttribute(const KELP_STRING& name, int* out) const {
+  return QueryIntAttribute(name.c_str(), out);
+}
+
+int KelpElement::QueryDoubleAttribute(const char* name, double* out) const {
+  const KelpAttribute* node = attributeSet.Find(name);
+  return node ? node->QueryDoubleValue(out) : KELP_NO_ATTRIBUTE;
+}
+
+int KelpElement::QueryDoubleAttribute(const KELP_STRING& name, double* out) const {
+  return QueryDoubleAttribute(name.c_str(), out);
+}
+
+void KelpElement::SetAttribute(const char* name, const char* _value) {
+  if (KelpAttribute* node = attributeSet.Find(name)) {
+    node->SetValue(_value);
+    return;
+  }
+  KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, _value);
+  if (attribute) {
+    attributeSet.Add(attribute);
+  } else if (KelpDocument* document = GetDocument()) {
+    document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+  }
+}
+
+void KelpElement::SetAttribute(const KELP_STRING& name, const KELP_STRING& _value) {
+  if (KelpAttribute* node = attributeSet.Find(name)) {
+    node->SetValue(_value);
+    return;
+  }
+  KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, _value);
+  if (attribute) {
+    attributeSet.Add(attribute);
+  } else if (KelpDocument* document = GetDocument()) {
+    document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+  }
+}
+
+void KelpElement::SetAttribute(const char* name, int val) {
+  char buf[kelp::kIntTextSize];
+  SetAttribute(name, kelp::FormatInt(val, buf));
+}
+
+void KelpElement::SetAttribute(const KELP_STRING& name, int val) {
+  char buf[kelp::kIntTextSize];
+  SetAttribute(name, KELP_STRING(kelp::FormatInt(val, buf)));
+}
+
+void KelpElement::SetDoubleAttribute(const char* name, double val) {
+  char buf[kelp::kDoubleTextSize];
+  SetAttribute(name, kelp::FormatDouble(val, buf));
+}
+
+void KelpElement::RemoveAttribute(const char* name) {
+  if (KelpAttribute* node = attributeSet.Find(name)) {
+    attributeSet.Remove(node);
+    delete node;
+  }
+}
+
+const char* KelpElement::GetText() const {
+  if (const KelpNode* child = FirstChild())
+    if (const KelpText* text = child->ToText()) return text->Value();
+  return "";
+}

@@ -1,16 +1,80 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
-#include "kelpdll.h"
+// Text, comment, declaration and unknown nodes: construction, copying and cloning.
+// None of them copies children: in a parsed tree they have none.
+#include <new>
 
-KelpComment::KelpComment(const KelpComment&) : KelpNode(KelpNode::COMMENT) {}
-void KelpComment::operator=(const KelpComment&) {}
-KelpNode* KelpComment::Clone() const { return 0; }
-KelpText::KelpText(const char*) : KelpNode(KelpNode::TEXT), cdata(false) {}
-KelpText::KelpText(const KELP_STRING&) : KelpNode(KelpNode::TEXT), cdata(false) {}
-KelpNode* KelpText::Clone() const { return 0; }
-void KelpText::CopyTo(KelpText*) const {}
-bool KelpText::IsBlank() const { return true; }
-KelpDeclaration::KelpDeclaration(const KelpDeclaration&) : KelpNode(KelpNode::DECLARATION) {}
-void KelpDeclaration::operator=(const KelpDeclaration&) {}
-KelpNode* KelpDeclaration::Clone() const { return 0; }
-void KelpDeclaration::CopyTo(KelpDeclaration*) const {}
-KelpNode* KelpUnknown::Clone() const { return 0; }
+#include "kelpdll.h"
+#include "parser/chars.h"
+
+KelpComment::KelpComment(const KelpComment& copy) : KelpNode(KelpNode::COMMENT) {
+  copy.CopyTo(this);
+}
+
+void KelpComment::operator=(const KelpComment& base) {
+  if (&base == this) return;
+  Clear();
+  base.CopyTo(this);
+}
+
+KelpNode* KelpComment::Clone() const {
+  KelpComment* clone = new (std::nothrow) KelpComment();
+  if (!clone) return 0;
+  CopyTo(clone);
+  return clone;
+}
+
+KelpText::KelpText(const char* initValue) : KelpNode(KelpNode::TEXT), cdata(false) {
+  SetValue(initValue);
+}
+
+KelpText::KelpText(const KELP_STRING& initValue) : KelpNode(KelpNode::TEXT), cdata(false) {
+  SetValue(initValue);
+}
+
+void KelpText::CopyTo(KelpText* target) const {
+  KelpNode::CopyTo(target);
+  target->cdata = cdata;
+}
+
+KelpNode* KelpText::Clone() const {
+  KelpText* clone = new (std::nothrow) KelpText("");
+  if (!clone) return 0;
+  CopyTo(clone);
+  return clone;
+}
+
+bool KelpText::IsBlank() const {
+  for (char c : value)
+    if (!kelp::IsWhiteSpace(c)) return false;
+  return true;
+}
+
+KelpDeclaration::KelpDeclaration(const KelpDeclaration& copy) : KelpNode(KelpNode::DECLARATION) {
+  copy.CopyTo(this);
+}
+
+void KelpDeclaration::operator=(const KelpDeclaration& copy) {
+  if (&copy == this) return;
+  Clear();
+  copy.CopyTo(this);
+}
+
+void KelpDeclaration::CopyTo(KelpDeclaration* target) const {
+  KelpNode::CopyTo(target);
+  target->version = version;
+  target->encoding = encoding;
+  target->standalone = standalone;
+}
+
+KelpNode* KelpDeclaration::Clone() const {
+  KelpDeclaration* clone = new (std::nothrow) KelpDeclaration();
+  if (!clone) return 0;
+  CopyTo(clone);
+  return clone;
+}
+
+KelpNode* KelpUnknown::Clone() const {
+  KelpUnknown* clone = new (std::nothrow) KelpUnknown();
+  if (!clone) return 0;
+  CopyTo(clone);
+  return clone;
+}

@@ -1,18 +1,184 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// The child list of a node: linking, copying in, replacing, removing and walking.
+// Destroying a subtree never recurses: Clear() unlinks each node's children into the
+// list still to be destroyed before it deletes the node, so a chain of any depth is
+// destroyed with constant stack.
+#include <cassert>
+#include <cstring>
+
 #include "kelpdll.h"
+
+namespace {
+
+void RecordNotAtRoot(KelpNode* node) {
+  if (KelpDocument* document = node->GetDocument())
+    document->SetError(KELP_ERROR_DOCUMENT_NOT_AT_ROOT, 0, 0, KELP_ENCODING_UNKNOWN);
+}
+
+}  // namespace
 
 KelpNode::KelpNode(NodeType _type)
     : KelpBase(), parent(0), type(_type), firstChild(0), lastChild(0), prev(0), next(0) {}
-KelpNode::~KelpNode() {}
-void KelpNode::Clear() {}
-KelpNode* KelpNode::LinkEndChild(KelpNode*) { return 0; }
-KelpNode* KelpNode::InsertEndChild(const KelpNode&) { return 0; }
-KelpNode* KelpNode::InsertBeforeChild(KelpNode*, const KelpNode&) { return 0; }
-KelpNode* KelpNode::InsertAfterChild(KelpNode*, const KelpNode&) { return 0; }
-KelpNode* KelpNode::ReplaceChild(KelpNode*, const KelpNode&) { return 0; }
-bool KelpNode::RemoveChild(KelpNode*) { return false; }
-const KelpNode* KelpNode::NextSibling(const char*) const { return 0; }
-const KelpElement* KelpNode::NextSiblingElement() const { return 0; }
-const KelpElement* KelpNode::NextSiblingElement(const char*) const { return 0; }
-const KelpElement* KelpNode::FirstChildElement() const { return 0; }
-const KelpElement* KelpNode::FirstChildElement(const char*) const { return 0; }
+
+KelpNode::~KelpNode() { Clear(); }
+
+void KelpNode::Clear() {
+  KelpNode* pending = firstChild;
+  firstChild = lastChild = 0;
+  while (pending) {
+    KelpNode* node = pending;
+    pending = node->next;
+    if (node->firstChild) {
+      // Its children go first in line, so destruction stays in document order.
+      node->lastChild->next = pending;
+      pending = node->firstChild;
+      node->firstChild = node->lastChild = 0;
+    }
+    delete node;
+  }
+}
+
+KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
+  if (!node) return 0;  // a failed allocation handed straight in
+  assert(node->parent == 0 || node->parent == this);
+  assert(node->GetDocument() == 0 || node->GetDocument() == this->GetDocument());
+
+  if (node->Type() == KelpNode::DOCUMENT) {
+    delete node;
+    RecordNotAtRoot(this);
+    return 0;
+  }
+
+  node->parent = this;
+  node->prev = lastChild;
+  node->next = 0;
+  if (lastChild)
+    lastChild->next = node;
+  else
+    firstChild = node;
+  lastChild = node;
+  return node;
+}
+
+KelpNode* KelpNode::InsertEndChild(const KelpNode& addThis) {
+  if (addThis.Type() == KelpNode::DOCUMENT) {
+    RecordNotAtRoot(this);
+    return 0;
+  }
+  KelpNode* node = addThis.Clone();
+  if (!node) return 0;
+  return LinkEndChild(node);
+}
+
+KelpNode* KelpNode::InsertBeforeChild(KelpNode* beforeThis, const KelpNode& addThis) {
+  if (!beforeThis || beforeThis->parent != this) return 0;
+  if (addThis.Type() == KelpNode::DOCUMENT) {
+    RecordNotAtRoot(this);
+    return 0;
+  }
+  KelpNode* node = addThis.Clone();
+  if (!node) return 0;
+
+  node->parent = this;
+  node->next = beforeThis;
+  node->prev = beforeThis->prev;
+  if (beforeThis->prev) {
+    beforeThis->prev->next = node;
+  } else {
+    assert(firstChild == beforeThis);
+    firstChild = node;
+  }
+  beforeThis->prev = node;
+  return node;
+}
+
+KelpNode* KelpNode::InsertAfterChild(KelpNode* afterThis, const KelpNode& addThis) {
+  if (!afterThis || afterThis->parent != this) return 0;
+  if (addThis.Type() == KelpNode::DOCUMENT) {
+    RecordNotAtRoot(this);
+    return 0;
+  }
+  KelpNode* node = addThis.Clone();
+  if (!node) return 0;
+
+  node->parent = this;
+  node->prev = afterThis;
+  node->next = afterThis->next;
+  if (afterThis->next) {
+    afterThis->next->prev = node;
+  } else {
+    assert(lastChild == afterThis);
+    lastChild = node;
+  }
+  afterThis->next = node;
+  return node;
+}
+
+KelpNode* KelpNode::ReplaceChild(KelpNode* replaceThis, const KelpNode& withThis) {
+  if (!replaceThis || replaceThis->parent != this) return 0;
+  // The copy is made first: withThis may be replaceThis itself or lie inside it.
+  KelpNode* node = withThis.Clone();
+  if (!node) return 0;
+
+  node->next = replaceThis->next;
+  node->prev = replaceThis->prev;
+  if (replaceThis->next)
+    replaceThis->next->prev = node;
+  else
+    lastChild = node;
+  if (replaceThis->prev)
+    replaceThis->prev->next = node;
+  else
+    firstChild = node;
+
+  delete replaceThis;
+  node->parent = this;
+  return node;
+}
+
+bool KelpNode::RemoveChild(KelpNode* removeThis) {
+  if (!removeThis || removeThis->parent != this) {
+    assert(0);
+    return false;
+  }
+  if (removeThis->next)
+    removeThis->next->prev = removeThis->prev;
+  else
+    lastChild = removeThis->prev;
+  if (removeThis->prev)
+    removeThis->prev->next = removeThis->next;
+  else
+    firstChild = removeThis->next;
+
+  delete removeThis;
+  return true;
+}
+
+const KelpNode* KelpNode::NextSibling(const char* _value) const {
+  for (const KelpNode* node = next; node; node = node->next)
+    if (strcmp(node->Value(), _value) == 0) return node;
+  return 0;
+}
+
+const KelpElement* KelpNode::FirstChildElement() const {
+  for (const KelpNode* node = FirstChild(); node; node = node->NextSibling())
+    if (const KelpElement* element = node->ToElement()) return element;
+  return 0;
+}
+
+const KelpElement* KelpNode::FirstChildElement(const char* _value) const {
+  for (const KelpNode* node = FirstChild(_value); node; node = node->NextSibling(_value))
+    if (const KelpElement* element = node->ToElement()) return element;
+  return 0;
+}
+
+const KelpElement* KelpNode::NextSiblingElement() const {
+  for (const KelpNode* node = NextSibling(); node; node = node->NextSibling())
+    if (const KelpElement* element = node->ToElement()) return element;
+  return 0;
+}
+
+const KelpElement* KelpNode::NextSiblingElement(const char* _value) const {
+  for (const KelpNode* node = NextSibling(_value); node; node = node->NextSibling(_value))
+    if (const KelpElement* element = node->ToElement()) return element;
+  return 0;
+}

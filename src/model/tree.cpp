@@ -1,0 +1,63 @@
+// Deep copies walk the source in document order with its parent and sibling links and
+// build the copy level by level, so their stack use does not grow with the depth.
+#include "model/tree.h"
+
+#include <new>
+
+namespace kelp {
+
+void CopyAttributes(const KelpElement& from, KelpElement* to) {
+  for (const KelpAttribute* attribute = from.FirstAttribute(); attribute;
+       attribute = attribute->Next()) {
+    to->SetAttribute(attribute->Name(), attribute->Value());
+  }
+}
+
+namespace {
+
+// A copy of `node` without its children: for elements the tag name, user data and
+// attributes; for the leaf kinds exactly their Clone, which copies no children anyway.
+KelpNode* CloneWithoutChildren(const KelpNode& node) {
+  if (const KelpElement* element = node.ToElement()) {
+    KelpElement* copy = new (std::nothrow) KelpElement(element->Value());
+    if (!copy) return 0;
+    copy->SetUserData(const_cast<void*>(element->GetUserData()));
+    CopyAttributes(*element, copy);
+    return copy;
+  }
+  if (node.ToDocument()) {
+    // Linking refuses a document; an empty one takes that path with the same result.
+    return new (std::nothrow) KelpDocument();
+  }
+  return node.Clone();
+}
+
+void RecordOutOfMemory(KelpNode* node) {
+  if (KelpDocument* document = node->GetDocument())
+    document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+}
+
+}  // namespace
+
+void CopyChildren(const KelpNode& from, KelpNode* to) {
+  const KelpNode* source = from.FirstChild();
+  KelpNode* target = to;  // always the copy of source's parent
+  while (source) {
+    KelpNode* copy = CloneWithoutChildren(*source);
+    if (!copy) RecordOutOfMemory(to);
+    KelpNode* linked = copy ? target->LinkEndChild(copy) : 0;
+    if (linked && source->ToElement() && source->FirstChild()) {
+      target = linked;
+      source = source->FirstChild();
+      continue;
+    }
+    while (source != &from && !source->NextSibling()) {
+      source = source->Parent();
+      target = target->Parent();
+    }
+    if (source == &from) break;
+    source = source->NextSibling();
+  }
+}
+
+}  // namespace kelp

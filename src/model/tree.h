@@ -1,0 +1,22 @@
+// Copying subtrees without recursion: a tree built in memory can be nested far deeper
+// than the C stack allows one frame per level.
+#ifndef KELP_MODEL_TREE_H_
+#define KELP_MODEL_TREE_H_
+
+#include "kelpdll.h"
+
+namespace kelp {
+
+// Sets each attribute of `from`, in order, on `to` (walking with Next, so the walk ends
+// at an attribute whose name and value are both empty).
+void CopyAttributes(const KelpElement& from, KelpElement* to);
+
+// Appends deep copies of the children of `from` to `to`, in order, as linking a Clone of
+// each child would. Nested documents are refused by LinkEndChild as always; a child that
+// cannot be allocated is left out and the target's document records
+// KELP_ERROR_OUT_OF_MEMORY.
+void CopyChildren(const KelpNode& from, KelpNode* to);
+
+}  // namespace kelp
+
+#endif  // KELP_MODEL_TREE_H_
