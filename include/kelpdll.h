@@ -125,7 +125,7 @@ class KELP_API KelpBase {
   // REQUIRES: cfile is not null.
   virtual void Print(FILE* cfile, int depth) const = 0;
   // The same bytes into a zlib gzFile opened for writing, passed untyped.
-  virtual void PrintGZ(void* gzFile, int depth) const = 0;
+  virtual void PrintGZ(void* gzHandle, int depth) const = 0;
   // Reads this object from the NUL-terminated text at `p`. Returns the position after
   // it, or null on failure (recorded on the owning document, if any). Hosts pass null
   // for `data`.
@@ -380,10 +380,10 @@ class KELP_API KelpAttribute : public KelpBase {
 
   // Writes name="value" (apostrophes when the value holds a double quote), escaped.
   virtual void Print(FILE* cfile, int depth) const { Print(cfile, depth, 0); }
-  virtual void PrintGZ(void* gzFile, int depth) const { PrintGZ(gzFile, depth, 0); }
+  virtual void PrintGZ(void* gzHandle, int depth) const { PrintGZ(gzHandle, depth, 0); }
   // The same, to `cfile` and/or appended to `out`, whichever is not null.
   void Print(FILE* cfile, int depth, KELP_STRING* out) const;
-  void PrintGZ(void* gzFile, int depth, KELP_STRING* out) const;
+  void PrintGZ(void* gzHandle, int depth, KELP_STRING* out) const;
 
  private:
   KelpAttribute(const KelpAttribute&);  // not copyable
@@ -484,7 +484,7 @@ class KELP_API KelpElement : public KelpNode {
 
   virtual KelpNode* Clone() const;
   virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzFile, int depth) const;
+  virtual void PrintGZ(void* gzHandle, int depth) const;
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
 
@@ -526,7 +526,7 @@ class KELP_API KelpComment : public KelpNode {
 
   virtual KelpNode* Clone() const;
   virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzFile, int depth) const;
+  virtual void PrintGZ(void* gzHandle, int depth) const;
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
 
@@ -555,7 +555,7 @@ class KELP_API KelpText : public KelpNode {
   virtual ~KelpText() {}
 
   virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzFile, int depth) const;
+  virtual void PrintGZ(void* gzHandle, int depth) const;
 
   // True when this text is a CDATA section.
   bool CDATA() const { return cdata; }
@@ -609,7 +609,7 @@ class KELP_API KelpDeclaration : public KelpNode {
 
   virtual KelpNode* Clone() const;
   virtual void Print(FILE* cfile, int depth) const { Print(cfile, depth, 0); }
-  virtual void PrintGZ(void* gzFile, int depth) const { PrintGZ(gzFile, depth, 0); }
+  virtual void PrintGZ(void* gzHandle, int depth) const { PrintGZ(gzHandle, depth, 0); }
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
 
@@ -625,7 +625,7 @@ class KELP_API KelpDeclaration : public KelpNode {
  public:
   // Writes the declaration to `cfile` and/or appends it to `out` (either may be null).
   virtual void Print(FILE* cfile, int depth, KELP_STRING* out) const;
-  virtual void PrintGZ(void* gzFile, int depth, KELP_STRING* out) const;
+  virtual void PrintGZ(void* gzHandle, int depth, KELP_STRING* out) const;
 
  private:
   KELP_STRING version;
@@ -647,7 +647,7 @@ class KELP_API KelpUnknown : public KelpNode {
 
   virtual KelpNode* Clone() const;
   virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzFile, int depth) const;
+  virtual void PrintGZ(void* gzHandle, int depth) const;
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
 
@@ -693,7 +693,7 @@ class KELP_API KelpDocument : public KelpNode {
   // name as it is; SaveFileGZ() appends ".gz" to it. The handle is a zlib gzFile.
   bool LoadFileGZ(KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   bool LoadFileGZ(const char* filename, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
-  bool LoadFileGZ(void* gzFile, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  bool LoadFileGZ(void* gzHandle, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   bool SaveFileGZ() const;
   bool SaveFileGZ(const char* filename) const;
 
@@ -730,7 +730,7 @@ class KELP_API KelpDocument : public KelpNode {
   bool UseBom() const { return useBom; }
 
   virtual void Print(FILE* cfile, int depth = 0) const;
-  virtual void PrintGZ(void* gzFile, int depth = 0) const;
+  virtual void PrintGZ(void* gzHandle, int depth = 0) const;
   // Prints to standard output.
   void Print() const { Print(stdout, 0); }
 
