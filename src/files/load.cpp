@@ -1,9 +1,106 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// Loading a document from a plain file. A stream that can seek is measured and read
+// whole from its first byte in a single read; one that cannot (a pipe, a FIFO) is read
+// from where it stands to its end in chunks. Either way the text is folded to line
+// feeds and parsed in the one buffer it was read into.
+//
+// The document's children go before the stream is examined, so a load that fails on
+// the stream leaves an empty document. Failures found before the parse are recorded
+// through SetError and therefore do not replace an error the document already holds;
+// the parse itself starts from a clean error state.
+#include <stdio.h>
+
+#include <new>
+
+#include "files/chunked_read.h"
+#include "files/load_text.h"
 #include "kelpdll.h"
 
-bool KelpDocument::LoadFile(KelpEncoding) { return false; }
-bool KelpDocument::LoadFile(const char*, KelpEncoding) { return false; }
-bool KelpDocument::LoadFile(FILE*, KelpEncoding) { return false; }
-bool KelpDocument::LoadFileGZ(KelpEncoding) { return false; }
-bool KelpDocument::LoadFileGZ(const char*, KelpEncoding) { return false; }
-bool KelpDocument::LoadFileGZ(void*, KelpEncoding) { return false; }
+namespace {
+
+// Reads a stream that cannot seek from its current position to its end.
+kelp::ChunkedReadResult ReadToEnd(FILE* file, char** buf, size_t* length) {
+  // A stale error flag on the caller's stream would otherwise read as a failure of ours.
+  clearerr(file);
+  return kelp::ReadInChunks(
+      [file](char* dest, size_t n) -> long {
+        size_t got = fread(dest, 1, n, file);
+        if (got < n && ferror(file)) return -1;
+        return static_cast<long>(got);
+      },
+      buf, length);
+}
+
+}  // namespace
+
+bool KelpDocument::LoadFile(KelpEncoding encoding) { return LoadFile(Value(), encoding); }
+
+bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
+  // Copied before it is stored: the name may point into this document's own value.
+  KELP_STRING name(filename ? filename : "");
+  value = name;
+  FILE* file = fopen(value.c_str(), "rb");
+  if (!file) {
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  bool ok = LoadFile(file, encoding);
+  fclose(file);
+  return ok;
+}
+
+bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
+  if (!file) {
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  Clear();
+  location.Clear();
+
+  if (fseek(file, 0, SEEK_END) != 0) {
+    char* buf = 0;
+    size_t length = 0;
+    switch (ReadToEnd(file, &buf, &length)) {
+      case kelp::kChunkedReadNoMemory:
+        SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+        return false;
+      case kelp::kChunkedReadFailed:
+        SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+        return false;
+      case kelp::kChunkedReadOk:
+        break;
+    }
+    if (length == 0) {
+      free(buf);
+      SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+      return false;
+    }
+    bool ok = kelp::ParseLoadedText(this, buf, length, encoding);
+    free(buf);
+    return ok;
+  }
+
+  long length = ftell(file);
+  if (length < 0 || fseek(file, 0, SEEK_SET) != 0) {
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  if (length == 0) {
+    SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  size_t size = static_cast<size_t>(length);
+  char* buf = new (std::nothrow) char[size + 1];
+  if (!buf) {
+    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  buf[0] = '\0';
+  if (fread(buf, size, 1, file) != 1) {
+    delete[] buf;
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  bool ok = kelp::ParseLoadedText(this, buf, size, encoding);
+  delete[] buf;
+  return ok;
+}

@@ -1,0 +1,61 @@
+// Loading a document from a gzip file through zlib's gz reader, which also passes a
+// file that is not compressed through unchanged. The uncompressed size is not known in
+// advance, so the text is read in 1 MiB chunks into one growing buffer.
+//
+// zlib's gzread hands back what it decoded before it met a damaged or truncated
+// stream, and only a later call reports the failure, so the reader's error state is
+// consulted once the data ends: a damaged file must not load as a shortened document.
+// An empty stream is not tested here; the parse reports it (and, being a parse, clears
+// any earlier error first).
+#include <stdlib.h>
+#include <zlib.h>
+
+#include "files/chunked_read.h"
+#include "files/load_text.h"
+#include "kelpdll.h"
+
+bool KelpDocument::LoadFileGZ(KelpEncoding encoding) { return LoadFileGZ(Value(), encoding); }
+
+bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
+  // Copied before it is stored: the name may point into this document's own value.
+  KELP_STRING name(filename ? filename : "");
+  value = name;
+  gzFile file = gzopen(value.c_str(), "rb");
+  if (!file) {
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  bool ok = LoadFileGZ(static_cast<void*>(file), encoding);
+  gzclose(file);
+  return ok;
+}
+
+bool KelpDocument::LoadFileGZ(void* gzHandle, KelpEncoding encoding) {
+  if (!gzHandle) {
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  Clear();
+  location.Clear();
+
+  gzFile file = static_cast<gzFile>(gzHandle);
+  char* buf = 0;
+  size_t length = 0;
+  kelp::ChunkedReadResult read = kelp::ReadInChunks(
+      [file](char* dest, size_t n) -> long { return gzread(file, dest, static_cast<unsigned>(n)); },
+      &buf, &length);
+  if (read == kelp::kChunkedReadNoMemory) {
+    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  int zerr = Z_OK;
+  if (read == kelp::kChunkedReadOk) gzerror(file, &zerr);
+  if (read == kelp::kChunkedReadFailed || (zerr != Z_OK && zerr != Z_STREAM_END)) {
+    free(buf);
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
+  bool ok = kelp::ParseLoadedText(this, buf, length, encoding);
+  free(buf);
+  return ok;
+}
