@@ -1,13 +1,273 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// Reading nodes from a standard input stream.
+//
+// A stream is never parsed directly. Each kind copies characters into one shared buffer,
+// knowing just enough XML to find where its node ends, and the buffer is then parsed as
+// any text would be. A document stops right after its root element, so whatever follows
+// (another document, say) stays in the stream for the caller.
+//
+// The stream is read only with peek, get and good, a character at a time: the next
+// reader must find the stream exactly where this one stopped. A 0 byte or the end of the
+// stream inside a node records KELP_ERROR_NULL_OR_EOF on the node's document; errors
+// found while streaming carry no position.
+//
+// Elements stream their whole subtree in one loop that counts the open elements rather
+// than recursing once per level, so hostile nesting cannot exhaust the stack; nesting
+// deeper than KELP_MAX_DEPTH, which the parse would refuse anyway, stops the reading.
 #include <istream>
+#include <memory>
 
 #include "kelpdll.h"
+#include "parser/chars.h"
+#include "parser/doctype.h"
 
-std::istream& operator>>(std::istream& in, KelpNode&) { return in; }
-void KelpDocument::StreamIn(std::istream*, KELP_STRING*) {}
-void KelpElement::StreamIn(std::istream*, KELP_STRING*) {}
-void KelpElement::StreamAtDepth(std::istream*, KELP_STRING*, int) {}
-void KelpComment::StreamIn(std::istream*, KELP_STRING*) {}
-void KelpText::StreamIn(std::istream*, KELP_STRING*) {}
-void KelpDeclaration::StreamIn(std::istream*, KELP_STRING*) {}
-void KelpUnknown::StreamIn(std::istream*, KELP_STRING*) {}
+namespace {
+
+const size_t kInitialBufferSize = 8000;
+
+void RecordError(KelpNode* node, int error) {
+  if (KelpDocument* doc = node->GetDocument()) doc->SetError(error, 0, 0, KELP_ENCODING_UNKNOWN);
+}
+
+void Append(KELP_STRING* tag, int c) { tag->push_back(static_cast<char>(c)); }
+
+// True when the last characters of the buffer are `suffix`.
+bool EndsWith(const KELP_STRING& tag, const char* suffix, size_t length) {
+  return tag.size() >= length && tag.compare(tag.size() - length, length, suffix) == 0;
+}
+
+// Copies white space. False only when the stream is not good.
+bool StreamWhiteSpace(std::istream* in, KELP_STRING* tag) {
+  for (;;) {
+    if (!in->good()) return false;
+    int c = in->peek();
+    if (c <= 0 || !kelp::IsWhiteSpace(c)) return true;
+    in->get();
+    Append(tag, c);
+  }
+}
+
+// Copies everything before `character`; true when `character` is next in the stream.
+bool StreamTo(std::istream* in, int character, KELP_STRING* tag) {
+  while (in->good()) {
+    int c = in->peek();
+    if (c == character) return true;
+    if (c <= 0) return false;
+    in->get();
+    Append(tag, c);
+  }
+  return false;
+}
+
+// True when the markup gathered from `index` on (white space first, then '<') is a
+// document type declaration.
+bool IsDoctype(const KELP_STRING& tag, size_t index) {
+  size_t start = tag.find('<', index);
+  return start != KELP_STRING::npos && tag.compare(start, 9, "<!DOCTYPE") == 0;
+}
+
+// Reads a document type declaration to its closing '>'. Its internal subset may hold
+// '>' in declarations, literals and comments, so the first '>' does not end it; the
+// scanner is the one the parse uses, fed what was gathered and then the stream.
+void StreamDoctype(KelpNode* node, size_t index, std::istream* in, KELP_STRING* tag) {
+  kelp::DoctypeScanner scanner;
+  for (size_t i = tag->find('<', index) + 1; i < tag->size(); ++i)
+    if (scanner.Feed((*tag)[i])) return;
+  while (in->good()) {
+    int c = in->get();
+    if (c <= 0) {
+      RecordError(node, KELP_ERROR_NULL_OR_EOF);
+      return;
+    }
+    Append(tag, c);
+    if (scanner.Feed(static_cast<char>(c))) return;
+  }
+}
+
+// Reads a start tag up to and including its '>' (only that '>' when the rest has been
+// read already). True when content follows: the tag ends with '>' but not with "/>".
+bool StreamStartTag(KelpNode* node, std::istream* in, KELP_STRING* tag) {
+  while (in->good()) {
+    int c = in->get();
+    if (c <= 0) {
+      RecordError(node, KELP_ERROR_NULL_OR_EOF);
+      return false;
+    }
+    Append(tag, c);
+    if (c == '>') break;
+  }
+  if (tag->size() < 3 || EndsWith(*tag, "/>", 2)) return false;
+  return EndsWith(*tag, ">", 1);
+}
+
+}  // namespace
+
+std::istream& operator>>(std::istream& in, KelpNode& base) {
+  KELP_STRING tag;
+  tag.reserve(kInitialBufferSize);
+  base.StreamIn(&in, &tag);
+  // The parse judges whatever was collected, complete or not.
+  base.Parse(tag.c_str(), 0, KELP_ENCODING_UNKNOWN);
+  return in;
+}
+
+void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
+  if (!StreamTo(in, '<', tag)) {
+    SetError(KELP_ERROR_EMPTY_TAG, 0, 0, KELP_ENCODING_UNKNOWN);
+    return;
+  }
+  while (in->good()) {
+    size_t tagIndex = tag->size();
+    while (in->good() && in->peek() != '>') {
+      int c = in->get();
+      if (c <= 0) {
+        SetError(KELP_ERROR_NULL_OR_EOF, 0, 0, KELP_ENCODING_UNKNOWN);
+        break;
+      }
+      Append(tag, c);
+    }
+    if (!in->good()) break;
+
+    std::unique_ptr<KelpNode> node(Identify(tag->c_str() + tagIndex, KELP_ENCODING_UNKNOWN));
+    if (!node) {
+      SetError(KELP_ERROR, 0, 0, KELP_ENCODING_UNKNOWN);
+      return;
+    }
+    if (node->ToUnknown() && IsDoctype(*tag, tagIndex)) {
+      StreamDoctype(node.get(), tagIndex, in, tag);
+    } else {
+      node->StreamIn(in, tag);
+    }
+    if (node->ToElement()) return;  // the root element completes the document
+  }
+  // The stream gave out before a root element was complete.
+  SetError(KELP_ERROR, 0, 0, KELP_ENCODING_UNKNOWN);
+}
+
+void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
+  int depth = 1;
+  for (const KelpNode* node = parent; node; node = node->parent)
+    if (node->ToElement()) ++depth;
+  StreamAtDepth(in, tag, depth);
+}
+
+void KelpElement::StreamAtDepth(std::istream* in, KELP_STRING* tag, int depth) {
+  if (depth > KELP_MAX_DEPTH) {
+    RecordError(this, KELP_ERROR_PARSING_ELEMENT);
+    return;
+  }
+  if (!StreamStartTag(this, in, tag)) return;
+
+  // Runs of text stream through a node of no document, so they never record an error.
+  KelpText text("");
+  // Elements whose content is being read: this one and its open descendants. When a
+  // descendant stops, reading goes on in its parent's content, as if each element had
+  // streamed its own; a 0 byte or the end of the stream then stops them all in turn.
+  int open = 1;
+  for (;;) {
+    StreamWhiteSpace(in, tag);
+    if (in->good()) {
+      int c = in->peek();
+      if (c == 0) return;  // the 0 byte stays in the stream
+      if (c != '<') {
+        text.StreamIn(in, tag);
+        continue;
+      }
+    }
+    if (!in->good()) return;
+
+    size_t tagIndex = tag->size();
+    bool closingTag = false;
+    bool sawFirstCharacter = false;
+    for (;;) {
+      if (!in->good()) return;
+      int c = in->peek();
+      if (c <= 0) {
+        RecordError(this, KELP_ERROR_NULL_OR_EOF);
+        return;
+      }
+      if (c == '>') break;
+      in->get();
+      Append(tag, c);
+      // A CDATA section may hold '>', so its own reader takes over at the marker.
+      if (c == '[' && EndsWith(*tag, "<![CDATA[", 9)) break;
+      if (!sawFirstCharacter && c != '<' && !kelp::IsWhiteSpace(c)) {
+        sawFirstCharacter = true;
+        closingTag = (c == '/');
+      }
+    }
+
+    if (closingTag) {
+      // The end tag's name is left for the parse to compare.
+      if (!in->good()) return;
+      int c = in->get();
+      if (c <= 0) {
+        RecordError(this, KELP_ERROR_NULL_OR_EOF);
+      } else {
+        Append(tag, c);
+      }
+      if (--open == 0) return;
+      continue;
+    }
+
+    std::unique_ptr<KelpNode> node(Identify(tag->c_str() + tagIndex, KELP_ENCODING_UNKNOWN));
+    if (!node) return;
+    if (node->ToElement()) {
+      if (depth + open > KELP_MAX_DEPTH) {
+        RecordError(this, KELP_ERROR_PARSING_ELEMENT);
+        return;
+      }
+      if (StreamStartTag(node.get(), in, tag)) ++open;
+    } else if (node->ToUnknown() && IsDoctype(*tag, tagIndex)) {
+      StreamDoctype(node.get(), tagIndex, in, tag);
+    } else {
+      node->StreamIn(in, tag);
+    }
+  }
+}
+
+void KelpText::StreamIn(std::istream* in, KELP_STRING* tag) {
+  while (in->good()) {
+    int c = in->peek();
+    if (!cdata && c == '<') return;
+    if (c <= 0) {
+      RecordError(this, KELP_ERROR_NULL_OR_EOF);
+      return;
+    }
+    in->get();
+    Append(tag, c);
+    if (cdata && c == '>' && EndsWith(*tag, "]]>", 3)) return;
+  }
+}
+
+void KelpComment::StreamIn(std::istream* in, KELP_STRING* tag) {
+  while (in->good()) {
+    int c = in->get();
+    if (c <= 0) {
+      RecordError(this, KELP_ERROR_NULL_OR_EOF);
+      return;
+    }
+    Append(tag, c);
+    if (c == '>' && EndsWith(*tag, "-->", 3)) return;
+  }
+}
+
+namespace {
+
+// Declarations and unknown markup end at their first '>'.
+void StreamToClose(KelpNode* node, std::istream* in, KELP_STRING* tag) {
+  while (in->good()) {
+    int c = in->get();
+    if (c <= 0) {
+      RecordError(node, KELP_ERROR_NULL_OR_EOF);
+      return;
+    }
+    Append(tag, c);
+    if (c == '>') return;
+  }
+}
+
+}  // namespace
+
+void KelpDeclaration::StreamIn(std::istream* in, KELP_STRING* tag) { StreamToClose(this, in, tag); }
+
+void KelpUnknown::StreamIn(std::istream* in, KELP_STRING* tag) { StreamToClose(this, in, tag); }
