@@ -1,9 +1,63 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// Accept: a depth-first walk in document order that calls the visitor's hooks.
+//
+// A document or an element is entered, its children are walked only when the enter
+// hook agreed, and it is always exited; its result is that of the exit hook. A false
+// result from a child ends the walk of that child's later siblings only. Leaves
+// answer with their one hook.
+//
+// The walk follows the tree's links instead of recursing, so trees built in memory
+// may nest far deeper than the C stack would allow.
 #include "kelpdll.h"
 
-bool KelpDocument::Accept(KelpVisitor*) const { return true; }
-bool KelpElement::Accept(KelpVisitor*) const { return true; }
-bool KelpComment::Accept(KelpVisitor*) const { return true; }
-bool KelpText::Accept(KelpVisitor*) const { return true; }
-bool KelpDeclaration::Accept(KelpVisitor*) const { return true; }
-bool KelpUnknown::Accept(KelpVisitor*) const { return true; }
+namespace {
+
+// Calls the enter hook of a document or an element; true when its children are to be
+// walked.
+bool Enter(const KelpNode& node, KelpVisitor* visitor) {
+  if (const KelpElement* element = node.ToElement())
+    return visitor->VisitEnter(*element, element->FirstAttribute());
+  return visitor->VisitEnter(*node.ToDocument());
+}
+
+bool Exit(const KelpNode& node, KelpVisitor* visitor) {
+  if (const KelpElement* element = node.ToElement()) return visitor->VisitExit(*element);
+  return visitor->VisitExit(*node.ToDocument());
+}
+
+bool IsContainer(const KelpNode& node) { return node.ToElement() || node.ToDocument(); }
+
+// `root` is a document or an element.
+bool Walk(const KelpNode& root, KelpVisitor* visitor) {
+  const KelpNode* node = &root;
+  bool result;
+  for (;;) {
+    if (IsContainer(*node)) {
+      if (Enter(*node, visitor) && node->FirstChild()) {
+        node = node->FirstChild();
+        continue;
+      }
+      result = Exit(*node, visitor);
+    } else {
+      result = node->Accept(visitor);
+    }
+    // Done with `node`: on to its next sibling, or exit each parent in turn.
+    for (;;) {
+      if (node == &root) return result;
+      if (result && node->NextSibling()) {
+        node = node->NextSibling();
+        break;
+      }
+      node = node->Parent();
+      result = Exit(*node, visitor);
+    }
+  }
+}
+
+}  // namespace
+
+bool KelpDocument::Accept(KelpVisitor* visitor) const { return Walk(*this, visitor); }
+bool KelpElement::Accept(KelpVisitor* visitor) const { return Walk(*this, visitor); }
+bool KelpComment::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
+bool KelpText::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
+bool KelpDeclaration::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
+bool KelpUnknown::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }

@@ -1,0 +1,162 @@
+// The indented layout of written XML.
+//
+// Elements, comments, unknown markup and CDATA sections start with four spaces per
+// level of depth; declarations, attributes and plain text are never indented. An
+// element writes no line break after its own end tag: the element around it puts one
+// before each child that is not text, and a document puts one after each of its nodes.
+// So plain text stays on the line of the markup around it, and an element whose only
+// child is text keeps both tags on that line. A CDATA section brings its own line
+// breaks, one before and one after.
+//
+// Names, comment bodies, CDATA content, unknown markup and declaration values are
+// written as stored, up to an embedded NUL; text and attributes go through the
+// escaping, which writes a NUL as a character reference.
+#include "output/layout.h"
+
+#include <string.h>
+
+namespace kelp {
+
+namespace {
+
+void PutCString(Sink& out, const KELP_STRING& s) { out.Put(s.c_str(), strlen(s.c_str())); }
+
+bool IsText(const KelpNode* node) { return node->Type() == KelpNode::TEXT; }
+
+void PutText(const KelpText& text, int depth, Sink& out) {
+  if (text.CDATA()) {
+    out.Put('\n');
+    out.PutIndent(depth);
+    out.Put("<![CDATA[", 9);
+    PutCString(out, text.ValueStr());
+    out.Put("]]>\n", 4);
+  } else {
+    PutEscaped(out, text.ValueStr().data(), text.ValueStr().size());
+  }
+}
+
+void PutEndTag(const KelpNode& element, Sink& out) {
+  out.Put("</", 2);
+  PutCString(out, element.ValueStr());
+  out.Put('>');
+}
+
+// Writes the start of an element. Returns true when its children follow, one per
+// line; false when the element is complete.
+bool OpenElement(const KelpElement& element, int depth, Sink& out) {
+  out.PutIndent(depth);
+  out.Put('<');
+  PutCString(out, element.ValueStr());
+  for (const KelpAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+    out.Put(' ');
+    PutAttribute(*a, out);
+  }
+  const KelpNode* first = element.FirstChild();
+  if (!first) {
+    out.Put(" />", 3);
+    return false;
+  }
+  out.Put('>');
+  if (first == element.LastChild() && IsText(first)) {
+    PutText(*first->ToText(), depth + 1, out);
+    PutEndTag(element, out);
+    return false;
+  }
+  return true;
+}
+
+// Writes a node without its children. Returns true when its children are to be
+// walked next.
+bool Open(const KelpNode& node, int depth, Sink& out) {
+  switch (node.Type()) {
+    case KelpNode::DOCUMENT:
+      return node.FirstChild() != 0;
+    case KelpNode::ELEMENT:
+      return OpenElement(*node.ToElement(), depth, out);
+    case KelpNode::COMMENT:
+      out.PutIndent(depth);
+      out.Put("<!--", 4);
+      PutCString(out, node.ValueStr());
+      out.Put("-->", 3);
+      return false;
+    case KelpNode::UNKNOWN:
+      out.PutIndent(depth);
+      out.Put('<');
+      PutCString(out, node.ValueStr());
+      out.Put('>');
+      return false;
+    case KelpNode::TEXT:
+      PutText(*node.ToText(), depth, out);
+      return false;
+    case KelpNode::DECLARATION:
+      PutDeclaration(*node.ToDeclaration(), out);
+      return false;
+  }
+  return false;
+}
+
+void PutField(Sink& out, const char* name, size_t nameLength, const char* value) {
+  if (!*value) return;
+  out.Put(name, nameLength);
+  out.Put("=\"", 2);
+  out.Put(value);
+  out.Put("\" ", 2);
+}
+
+}  // namespace
+
+void PrintTree(const KelpNode& root, int depth, Sink& out) {
+  const KelpNode* node = &root;
+  for (;;) {
+    if (Open(*node, depth, out)) {
+      const bool inElement = node->Type() == KelpNode::ELEMENT;
+      node = node->FirstChild();
+      if (inElement) {
+        ++depth;
+        if (!IsText(node)) out.Put('\n');
+      }
+      continue;
+    }
+    // The node is complete: go on with its next sibling, closing every parent that
+    // has none, until the walk is back at the node it started from.
+    for (;;) {
+      if (node == &root) return;
+      const KelpNode* parent = node->Parent();
+      const bool inElement = parent->Type() == KelpNode::ELEMENT;
+      if (!inElement) out.Put('\n');
+      if (const KelpNode* next = node->NextSibling()) {
+        node = next;
+        if (inElement && !IsText(node)) out.Put('\n');
+        break;
+      }
+      if (inElement) {
+        --depth;
+        out.Put('\n');
+        out.PutIndent(depth);
+        PutEndTag(*parent, out);
+      }
+      node = parent;
+    }
+  }
+}
+
+void PutAttribute(const KelpAttribute& attribute, Sink& out) {
+  const KELP_STRING& value = attribute.ValueStr();
+  const char quote = value.find('"') == KELP_STRING::npos ? '"' : '\'';
+  const KELP_STRING& name = attribute.NameString();
+  PutEscaped(out, name.data(), name.size());
+  out.Put('=');
+  out.Put(quote);
+  PutEscaped(out, value.data(), value.size());
+  out.Put(quote);
+}
+
+void PutDeclaration(const KelpDeclaration& declaration, Sink& out) {
+  out.Put("<?xml ", 6);
+  PutField(out, "version", 7, declaration.Version());
+  PutField(out, "encoding", 8, declaration.Encoding());
+  PutField(out, "standalone", 10, declaration.Standalone());
+  out.Put("?>", 2);
+}
+
+}  // namespace kelp

@@ -1,0 +1,97 @@
+// Where printed bytes go. Every writer of the output subsystem lays its text out once,
+// over a Sink; the targets differ only in Drain. Small writes are batched in a local
+// buffer so a target sees few, large writes; the first failed write sticks, and the
+// caller checks once, after Flush.
+#ifndef KELP_OUTPUT_SINK_H_
+#define KELP_OUTPUT_SINK_H_
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+namespace kelp {
+
+class Sink {
+ public:
+  Sink() = default;
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  virtual ~Sink() = default;
+
+  void Put(char c) {
+    if (len_ == kCapacity) FlushBuffer();
+    buf_[len_++] = c;
+  }
+  void Put(const char* p, size_t n) {
+    if (n <= kCapacity - len_) {
+      memcpy(buf_ + len_, p, n);
+      len_ += n;
+      return;
+    }
+    PutLong(p, n);
+  }
+  void Put(const char* s) { Put(s, strlen(s)); }
+  void Put(const std::string& s) { Put(s.data(), s.size()); }
+  // Four spaces per level; nothing for a depth of 0 or less.
+  void PutIndent(int depth);
+
+  // Hands the buffered bytes to the target. Returns false when any write has failed.
+  bool Flush();
+  bool ok() const { return ok_; }
+
+ private:
+  static const size_t kCapacity = 16384;
+
+  // Writes all n bytes to the target; false when it could not.
+  virtual bool Drain(const char* p, size_t n) = 0;
+  void FlushBuffer();
+  void PutLong(const char* p, size_t n);
+
+  char buf_[kCapacity];
+  size_t len_ = 0;
+  bool ok_ = true;
+};
+
+// A C stream opened for writing.
+class FileSink : public Sink {
+ public:
+  explicit FileSink(FILE* file) : file_(file) {}
+  ~FileSink() override { Flush(); }
+
+ private:
+  bool Drain(const char* p, size_t n) override;
+  FILE* file_;
+};
+
+// A zlib gzFile opened for writing, passed untyped. Pieces of any length are written
+// whole: the formatted zlib write silently drops anything longer than its buffer.
+class GzSink : public Sink {
+ public:
+  explicit GzSink(void* gz) : gz_(gz) {}
+  ~GzSink() override { Flush(); }
+
+ private:
+  bool Drain(const char* p, size_t n) override;
+  void* gz_;
+};
+
+// Appends to a string the caller owns.
+class StringSink : public Sink {
+ public:
+  explicit StringSink(std::string* out) : out_(out) {}
+  ~StringSink() override { Flush(); }
+
+ private:
+  bool Drain(const char* p, size_t n) override;
+  std::string* out_;
+};
+
+// Writes n bytes of stored text escaped for character data or an attribute value,
+// exactly as EncodeString appends them.
+void PutEscaped(Sink& out, const char* p, size_t n);
+
+}  // namespace kelp
+
+#endif  // KELP_OUTPUT_SINK_H_

@@ -1,0 +1,70 @@
+// The buffering shared by every sink, and the one write each target needs.
+#include <limits.h>
+#include <zlib.h>
+
+#include "output/sink.h"
+
+namespace kelp {
+
+namespace {
+
+const char kSpaces[] =
+    "                                                                "
+    "                                                                ";
+const size_t kSpacesLength = sizeof(kSpaces) - 1;
+
+}  // namespace
+
+void Sink::PutIndent(int depth) {
+  if (depth <= 0) return;
+  // Deep trees built in memory make long indents; write them in few large pieces.
+  size_t n = static_cast<size_t>(depth) * 4;
+  while (n > kSpacesLength) {
+    Put(kSpaces, kSpacesLength);
+    n -= kSpacesLength;
+  }
+  Put(kSpaces, n);
+}
+
+void Sink::FlushBuffer() {
+  if (len_ > 0 && ok_) ok_ = Drain(buf_, len_);
+  len_ = 0;
+}
+
+void Sink::PutLong(const char* p, size_t n) {
+  FlushBuffer();
+  if (n >= kCapacity) {
+    if (ok_) ok_ = Drain(p, n);
+    return;
+  }
+  memcpy(buf_, p, n);
+  len_ = n;
+}
+
+bool Sink::Flush() {
+  FlushBuffer();
+  return ok_;
+}
+
+bool FileSink::Drain(const char* p, size_t n) { return file_ && fwrite(p, 1, n, file_) == n; }
+
+bool GzSink::Drain(const char* p, size_t n) {
+  if (!gz_) return false;
+  gzFile gz = static_cast<gzFile>(gz_);
+  // gzwrite takes an unsigned length and reports the bytes taken as an int.
+  const size_t kChunk = 1u << 30;
+  while (n > 0) {
+    const unsigned part = static_cast<unsigned>(n < kChunk ? n : kChunk);
+    if (gzwrite(gz, p, part) != static_cast<int>(part)) return false;
+    p += part;
+    n -= part;
+  }
+  return true;
+}
+
+bool StringSink::Drain(const char* p, size_t n) {
+  out_->append(p, n);
+  return true;
+}
+
+}  // namespace kelp
