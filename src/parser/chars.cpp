@@ -1,5 +1,18 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// Byte classes, case folding, one character of input with its references decoded, and
+// UTF-8 encoding of a code point. Classes never consult the host's locale, so a name or a
+// blank reads the same in every program: every byte of 0x7F and above is a letter (how
+// non-ASCII names pass in UTF-8 and in single-byte code pages), no byte of 0x80 and above
+// is white space.
+//
+// Character references are decoded leniently: the digits are read backwards from the
+// ';' to the '#' (or 'x'), any code point below 0x200000 is encoded, and in single-byte
+// mode only the low eight bits survive. An '&' that starts no known reference yields
+// nothing and the bytes after it read as ordinary text.
 #include "parser/chars.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
 
 namespace kelp {
 
@@ -25,12 +38,161 @@ const int utf8ByteTable[256] = {
 const Entity entity[kEntityCount] = {
     {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
 };
-int IsAlpha(unsigned char, KelpEncoding) { return 0; }
-int IsAlphaNum(unsigned char, KelpEncoding) { return 0; }
-bool IsWhiteSpace(char) { return false; }
-bool IsWhiteSpace(int) { return false; }
-int ToLower(int v, KelpEncoding) { return v; }
-const char* GetChar(const char*, char*, int*, KelpEncoding) { return 0; }
-const char* GetEntity(const char*, char*, int*, KelpEncoding) { return 0; }
-void ConvertUTF32ToUTF8(unsigned long, char*, int*) {}
+
+namespace {
+
+const int kFirstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+
+inline bool IsAsciiLetter(unsigned char c) { return unsigned((c | 0x20) - 'a') < 26u; }
+inline bool IsDigit(unsigned char c) { return unsigned(c - '0') < 10u; }
+
+// Reads the digits of a character reference backwards from just before `semicolon`
+// down to `stop`; false when a byte in between is not a digit of `base`.
+bool ReadReference(const char* stop, const char* semicolon, uint32_t base, uint32_t* code) {
+  uint32_t ucs = 0;
+  uint32_t mult = 1;
+  for (const char* q = semicolon - 1; q != stop; --q) {
+    unsigned char c = static_cast<unsigned char>(*q);
+    uint32_t digit;
+    if (IsDigit(c)) {
+      digit = c - '0';
+    } else if (base == 16 && unsigned((c | 0x20) - 'a') < 6u) {
+      digit = 10 + ((c | 0x20) - 'a');
+    } else {
+      return false;
+    }
+    ucs += mult * digit;
+    mult *= base;
+  }
+  *code = ucs;
+  return true;
+}
+
+}  // namespace
+
+int IsAlpha(unsigned char anyByte, KelpEncoding) {
+  return anyByte >= 127 || IsAsciiLetter(anyByte);
+}
+
+int IsAlphaNum(unsigned char anyByte, KelpEncoding) {
+  return anyByte >= 127 || IsAsciiLetter(anyByte) || IsDigit(anyByte);
+}
+
+bool IsWhiteSpace(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+bool IsWhiteSpace(int c) {
+  if (c >= 256) return false;
+  return IsWhiteSpace(static_cast<char>(c & 0xFF));
+}
+
+int ToLower(int v, KelpEncoding) { return (v >= 'A' && v <= 'Z') ? v + ('a' - 'A') : v; }
+
+const char* GetChar(const char* p, char* value, int* length, KelpEncoding encoding) {
+  assert(p);
+  if (encoding == KELP_ENCODING_UTF8) {
+    *length = utf8ByteTable[static_cast<unsigned char>(*p)];
+    assert(*length >= 0 && *length < 5);
+  } else {
+    *length = 1;
+  }
+
+  if (*length == 1) {
+    if (*p == '&') return GetEntity(p, value, length, encoding);
+    value[0] = *p;
+    return p + 1;
+  }
+  if (*length == 0) return 0;
+
+  // A sequence cut short by the end of the text keeps only the bytes that are there.
+  int n = 0;
+  while (n < *length && p[n]) {
+    value[n] = p[n];
+    ++n;
+  }
+  *length = n;
+  return p + n;
+}
+
+const char* GetEntity(const char* p, char* value, int* length, KelpEncoding encoding) {
+  *length = 0;
+
+  if (p[1] == '#' && p[2]) {
+    uint32_t ucs = 0;
+    const char* semicolon;
+    if (p[2] == 'x') {
+      if (!p[3]) return 0;
+      semicolon = strchr(p + 3, ';');
+      if (!semicolon) return 0;
+      // The backward scan stops at the nearest 'x', which may lie after p[2].
+      const char* stop = semicolon - 1;
+      while (*stop != 'x') --stop;
+      if (!ReadReference(stop, semicolon, 16, &ucs)) return 0;
+    } else {
+      semicolon = strchr(p + 2, ';');
+      if (!semicolon) return 0;
+      const char* stop = semicolon - 1;
+      while (*stop != '#') --stop;
+      if (!ReadReference(stop, semicolon, 10, &ucs)) return 0;
+    }
+    if (encoding == KELP_ENCODING_UTF8) {
+      ConvertUTF32ToUTF8(ucs, value, length);
+    } else {
+      *value = static_cast<char>(ucs & 0xFF);
+      *length = 1;
+    }
+    return semicolon + 1;
+  }
+
+  for (int i = 0; i < kEntityCount; ++i) {
+    if (strncmp(entity[i].str, p, entity[i].strLength) == 0) {
+      assert(strlen(entity[i].str) == static_cast<size_t>(entity[i].strLength));
+      *value = entity[i].chr;
+      *length = 1;
+      return p + entity[i].strLength;
+    }
+  }
+
+  // Not a reference we know: the '&' itself is dropped.
+  return p + 1;
+}
+
+void ConvertUTF32ToUTF8(unsigned long input, char* output, int* length) {
+  const unsigned long kByteMask = 0xBF;
+  const unsigned long kByteMark = 0x80;
+
+  if (input < 0x80)
+    *length = 1;
+  else if (input < 0x800)
+    *length = 2;
+  else if (input < 0x10000)
+    *length = 3;
+  else if (input < 0x200000)
+    *length = 4;
+  else {
+    *length = 0;
+    return;
+  }
+
+  output += *length;
+  switch (*length) {
+    case 4:
+      *--output = static_cast<char>((input | kByteMark) & kByteMask);
+      input >>= 6;
+      [[fallthrough]];
+    case 3:
+      *--output = static_cast<char>((input | kByteMark) & kByteMask);
+      input >>= 6;
+      [[fallthrough]];
+    case 2:
+      *--output = static_cast<char>((input | kByteMark) & kByteMask);
+      input >>= 6;
+      [[fallthrough]];
+    case 1:
+      *--output = static_cast<char>(input | kFirstByteMark[*length]);
+  }
+}
+
 }  // namespace kelp

@@ -1,5 +1,115 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
-#include "kelpdll.h"
+// The document parse and node identification.
+//
+// A document reads top-level nodes until the text ends or something that is not markup
+// follows; such trailing text is left alone and its position returned. The encoding is
+// settled at most once per parse: by a UTF-8 byte-order mark at the very start, or by
+// the first declaration read while it is still unknown. Until then the text is read
+// byte by byte.
+//
+// A node that fails stays linked with what it read. When its failure left no error on
+// the document (a malformed or unclosed declaration, a comment with a bad character
+// reference), the document records one itself, so that a parse which dropped the rest
+// of its input never looks like a success.
+#include <new>
 
-const char* KelpDocument::Parse(const char*, KelpParsingData*, KelpEncoding) { return 0; }
-KelpNode* KelpNode::Identify(const char*, KelpEncoding) { return 0; }
+#include "kelpdll.h"
+#include "parser/chars.h"
+#include "parser/location.h"
+#include "parser/scan.h"
+
+namespace {
+
+bool IsUtf8EncodingName(const char* name) {
+  return !*name || kelp::StringEqual(name, "UTF-8", true, KELP_ENCODING_UNKNOWN) ||
+         kelp::StringEqual(name, "UTF8", true, KELP_ENCODING_UNKNOWN);
+}
+
+}  // namespace
+
+const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEncoding encoding) {
+  ClearError();
+
+  if (!p || !*p) {
+    SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return 0;
+  }
+
+  if (previous) {
+    location = previous->Cursor();
+  } else {
+    location.row = 0;
+    location.col = 0;
+  }
+  KelpParsingData data(p, TabSize(), location.row, location.col);
+
+  if (encoding == KELP_ENCODING_UNKNOWN) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+      encoding = KELP_ENCODING_UTF8;
+      useBom = true;
+    }
+  }
+
+  p = kelp::SkipWhiteSpace(p, encoding);
+  while (p && *p) {
+    KelpNode* node = Identify(p, encoding);
+    if (!node) break;
+
+    const char* start = p;
+    p = node->Parse(p, &data, encoding);
+    LinkEndChild(node);
+
+    if (!p && !Error()) {
+      if (node->ToDeclaration())
+        SetError(KELP_ERROR_PARSING_DECLARATION, start, &data, encoding);
+      else if (node->ToComment())
+        SetError(KELP_ERROR_PARSING_COMMENT, start, &data, encoding);
+    }
+
+    if (encoding == KELP_ENCODING_UNKNOWN) {
+      if (const KelpDeclaration* dec = node->ToDeclaration()) {
+        const char* enc = dec->Encoding();
+        assert(enc);
+        encoding = IsUtf8EncodingName(enc) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
+      }
+    }
+
+    p = kelp::SkipWhiteSpace(p, encoding);
+  }
+
+  if (!firstChild) {
+    SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, encoding);
+    return 0;
+  }
+  return p;
+}
+
+KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {
+  p = kelp::SkipWhiteSpace(p, encoding);
+  if (!p || *p != '<') return 0;
+
+  KelpDocument* doc = GetDocument();
+  KelpNode* node = 0;
+  if (kelp::StringEqual(p, "<?xml", true, encoding)) {
+    node = new (std::nothrow) KelpDeclaration();
+  } else if (kelp::StringEqual(p, "<!--", false, encoding)) {
+    node = new (std::nothrow) KelpComment();
+  } else if (kelp::StringEqual(p, "<![CDATA[", false, encoding)) {
+    KelpText* text = new (std::nothrow) KelpText("");
+    if (text) text->SetCDATA(true);
+    node = text;
+  } else if (kelp::StringEqual(p, "<!", false, encoding)) {
+    node = new (std::nothrow) KelpUnknown();
+  } else if (kelp::IsAlpha(static_cast<unsigned char>(p[1]), encoding) || p[1] == '_') {
+    node = new (std::nothrow) KelpElement("");
+  } else {
+    node = new (std::nothrow) KelpUnknown();
+  }
+
+  if (!node) {
+    if (doc) doc->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+    return 0;
+  }
+  node->parent = this;
+  return node;
+}

@@ -1,7 +1,146 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
-#include "kelpdll.h"
+// Text, CDATA sections, comments, declarations and markup the library does not
+// interpret.
+//
+// Plain text stops before the next '<' and leaves it to the caller. A CDATA section is
+// copied raw up to "]]>". A comment body keeps every byte but, like text, decodes
+// references. Unknown markup is kept raw up to its first '>', except a document type
+// declaration, which may hold '>' inside its internal subset and is read whole. A
+// declaration picks version, encoding and standalone out of its pseudo-attributes by
+// keyword prefix and passes over anything else. Input that ends inside any of these
+// keeps what was read.
+#include <cstring>
 
-const char* KelpText::Parse(const char*, KelpParsingData*, KelpEncoding) { return 0; }
-const char* KelpComment::Parse(const char*, KelpParsingData*, KelpEncoding) { return 0; }
-const char* KelpDeclaration::Parse(const char*, KelpParsingData*, KelpEncoding) { return 0; }
-const char* KelpUnknown::Parse(const char*, KelpParsingData*, KelpEncoding) { return 0; }
+#include "kelpdll.h"
+#include "parser/chars.h"
+#include "parser/doctype.h"
+#include "parser/location.h"
+#include "parser/scan.h"
+
+namespace {
+
+inline void Fail(KelpDocument* doc, int err, const char* pos, KelpParsingData* data,
+                 KelpEncoding encoding) {
+  if (doc) doc->SetError(err, pos, data, encoding);
+}
+
+const char kCdataStart[] = "<![CDATA[";
+const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
+
+}  // namespace
+
+const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  value.clear();
+  KelpDocument* doc = GetDocument();
+
+  if (data && p) {
+    data->Stamp(p, encoding);
+    location = data->Cursor();
+  }
+
+  const bool startsCdata = p && kelp::StringEqual(p, kCdataStart, false, encoding);
+  if (cdata || startsCdata) {
+    cdata = true;
+    if (!startsCdata) {
+      Fail(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
+      return 0;
+    }
+    p += kCdataStartLength;
+    const char* end = p;
+    for (;;) {
+      end = strchr(end, ']');
+      if (!end) {
+        end = p + strlen(p);
+        break;
+      }
+      if (end[1] == ']' && end[2] == '>') break;
+      ++end;
+    }
+    value.assign(p, end - p);
+    return *end ? end + 3 : end;
+  }
+
+  return kelp::ReadTextUntil(p, &value, true, "<", false, encoding);
+}
+
+const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  KelpDocument* doc = GetDocument();
+  value.clear();
+
+  p = kelp::SkipWhiteSpace(p, encoding);
+  if (data && p) {
+    data->Stamp(p, encoding);
+    location = data->Cursor();
+  }
+  if (!p || !kelp::StringEqual(p, "<!--", false, encoding)) {
+    Fail(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
+    return 0;
+  }
+  return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
+}
+
+const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  KelpDocument* doc = GetDocument();
+  p = kelp::SkipWhiteSpace(p, encoding);
+  if (data && p) {
+    data->Stamp(p, encoding);
+    location = data->Cursor();
+  }
+  if (!p || *p != '<') {
+    Fail(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
+    return 0;
+  }
+
+  ++p;
+  const char* end;
+  if (strncmp(p, "!DOCTYPE", 8) == 0) {
+    kelp::DoctypeScanner scanner;
+    end = p;
+    while (*end && !scanner.Feed(*end)) ++end;
+  } else {
+    end = strchr(p, '>');
+    if (!end) end = p + strlen(p);
+  }
+  value.assign(p, end - p);
+  return *end ? end + 1 : end;
+}
+
+const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEncoding enc) {
+  p = kelp::SkipWhiteSpace(p, enc);
+  KelpDocument* doc = GetDocument();
+  if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
+    Fail(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
+    return 0;
+  }
+  if (data) {
+    data->Stamp(p, enc);
+    location = data->Cursor();
+  }
+
+  p += 5;
+  version.clear();
+  encoding.clear();
+  standalone.clear();
+
+  while (p && *p) {
+    if (*p == '>') return p + 1;
+
+    p = kelp::SkipWhiteSpace(p, enc);
+    KELP_STRING* field = 0;
+    if (kelp::StringEqual(p, "version", true, enc))
+      field = &version;
+    else if (kelp::StringEqual(p, "encoding", true, enc))
+      field = &encoding;
+    else if (kelp::StringEqual(p, "standalone", true, enc))
+      field = &standalone;
+
+    if (field) {
+      // No document: what a pseudo-attribute finds wrong is not an error of its own.
+      KelpAttribute attrib;
+      p = attrib.Parse(p, data, enc);
+      *field = attrib.ValueStr();
+    } else {
+      while (*p && !kelp::IsWhiteSpace(*p) && *p != '>') ++p;
+    }
+  }
+  return 0;
+}

@@ -1,6 +1,116 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// Rows and columns, counted from 0, computed only where a node, an attribute or an error
+// asks for one. Each stamp walks the bytes since the previous stamp, so one parse walks
+// its input at most once, and the scanners keep no per-byte bookkeeping.
+//
+// Counting rules: a tab moves to the next multiple of the tab size; LF, CR, CR LF and
+// LF CR are one line break each; in UTF-8 mode a character of several bytes is one
+// column and the byte-order mark, U+FFFE and U+FFFF take none. A tab size below 1 turns
+// counting off, so everything reports the start location. A walk that meets the
+// terminator before its target is dropped whole, which keeps the cursor from running
+// past the end of the input.
 #include "parser/location.h"
 
-KelpParsingData::KelpParsingData(const char* start, int _tabsize, int row, int col)
-    : stamp(start), tabsize(_tabsize) { cursor.row = row; cursor.col = col; }
-void KelpParsingData::Stamp(const char*, KelpEncoding) {}
+#include <cassert>
+
+#include "parser/chars.h"
+
+namespace {
+
+// Bytes that end a run of plain one-column bytes: the terminator, tab, LF and CR, and
+// in UTF-8 mode (second bit) every byte of 0x80 and above.
+const unsigned char kBreak = 1;
+const unsigned char kMultiByte = 2;
+
+struct StampClassTable {
+  unsigned char bits[256];
+  StampClassTable() : bits() {
+    bits[0] = bits['\t'] = bits['\n'] = bits['\r'] = kBreak;
+    for (int i = 0x80; i < 256; ++i) bits[i] = kMultiByte;
+  }
+};
+const StampClassTable kStampClass;
+
+}  // namespace
+
+KelpParsingData::KelpParsingData(const char* start, int _tabsize, int row, int col) {
+  assert(start);
+  cursor.Clear();
+  stamp = start;
+  tabsize = _tabsize;
+  cursor.row = row;
+  cursor.col = col;
+}
+
+void KelpParsingData::Stamp(const char* now, KelpEncoding encoding) {
+  assert(now);
+  if (tabsize < 1) return;
+
+  assert(stamp);
+  assert(cursor.row >= -1);
+  assert(cursor.col >= -1);
+  int row = cursor.row;
+  int col = cursor.col;
+  const char* p = stamp;
+  assert(p);
+
+  const bool utf8 = encoding == KELP_ENCODING_UTF8;
+  const unsigned char mask = utf8 ? (kBreak | kMultiByte) : kBreak;
+
+  while (p < now) {
+    const char* run = p;
+    while (run < now && !(kStampClass.bits[static_cast<unsigned char>(*run)] & mask)) ++run;
+    col += static_cast<int>(run - p);
+    p = run;
+    if (p >= now) break;
+
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    switch (*u) {
+      case 0:
+        return;  // the terminator: this walk is dropped
+      case '\t':
+        ++p;
+        col = (col / tabsize + 1) * tabsize;
+        break;
+      case '\n':
+        ++row;
+        col = 0;
+        ++p;
+        if (*p == '\r') ++p;
+        break;
+      case '\r':
+        ++row;
+        col = 0;
+        ++p;
+        if (*p == '\n') ++p;
+        break;
+      case 0xEF:
+        if (!utf8) {
+          ++p;
+          ++col;
+        } else if (!u[1] || !u[2]) {
+          // Cut short by the end of the input: one column, then stop at the terminator.
+          p += u[1] ? 2 : 1;
+          ++col;
+        } else {
+          bool skipped =
+              (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
+          p += 3;
+          if (!skipped) ++col;
+        }
+        break;
+      default: {
+        // A character of several bytes is stepped over whole, but never past the
+        // terminator.
+        int n = kelp::utf8ByteTable[*u];
+        ++p;
+        while (--n > 0 && *p) ++p;
+        ++col;
+        break;
+      }
+    }
+  }
+
+  cursor.row = row;
+  cursor.col = col;
+  stamp = p;
+}

@@ -1,10 +1,194 @@
-// STUB: placeholder definitions so the library links; replaced by the real code.
+// Scanning primitives. Every node parser moves through the input only with these, so
+// the rules for white space, names and text live here once.
+//
+// ReadText is the hot path of a parse. Its rules are stated per character (one GetChar
+// at a time, the end tag tested before each), but most input is runs of plain bytes:
+// no '&', no terminator, not the first byte of the end tag and, when condensing, no
+// white space. Such a run is found with a table lookup per byte and appended in one
+// step; the slow per-character path handles only the bytes that end a run. In UTF-8
+// mode a lead byte takes its continuation bytes with it, whatever they are, as GetChar
+// does, so a run never ends inside a character.
 #include "parser/scan.h"
 
+#include <cassert>
+#include <cstring>
+
+#include "parser/chars.h"
+
 namespace kelp {
+
 bool condenseWhiteSpace = true;
-const char* SkipWhiteSpace(const char*, KelpEncoding) { return 0; }
-const char* ReadName(const char*, KELP_STRING*, KelpEncoding) { return 0; }
-bool StringEqual(const char*, const char*, bool, KelpEncoding) { return false; }
-const char* ReadText(const char*, KELP_STRING*, bool, const char*, bool, KelpEncoding) { return 0; }
+
+namespace {
+
+// Bits of kByteClass.
+const unsigned char kSpace = 1;     // white space
+const unsigned char kNameByte = 2;  // may continue a name
+const unsigned char kNameStart = 4;
+const unsigned char kStop = 8;  // the terminator or '&': always leaves a text run
+
+struct ByteClassTable {
+  unsigned char bits[256];
+  ByteClassTable() : bits() {
+    for (int i = 0; i < 256; ++i) {
+      unsigned char b = static_cast<unsigned char>(i);
+      unsigned char v = 0;
+      if (IsWhiteSpace(static_cast<char>(b))) v |= kSpace;
+      if (IsAlphaNum(b, KELP_ENCODING_UNKNOWN) || b == '_' || b == '-' || b == '.' || b == ':')
+        v |= kNameByte;
+      if (IsAlpha(b, KELP_ENCODING_UNKNOWN) || b == '_') v |= kNameStart;
+      if (b == 0 || b == '&') v |= kStop;
+      bits[i] = v;
+    }
+  }
+};
+const ByteClassTable kByteClass;
+
+inline unsigned char ClassOf(const char* p) {
+  return kByteClass.bits[static_cast<unsigned char>(*p)];
+}
+
+// The sequences that UTF-8 mode skips like white space: the byte-order mark, U+FFFE
+// and U+FFFF.
+inline bool IsSkippedSequence(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] == 0xEF &&
+         ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+}
+
+// End of the longest run at `p` that the per-character rules would append unchanged:
+// bytes that are neither a stop byte, nor `first` (the end tag's first byte), nor
+// white space when `spaceStops`. In UTF-8 mode every character is taken whole, up to
+// the terminator.
+inline const char* PlainRun(const char* p, char first, unsigned char stopMask, bool utf8) {
+  if (!utf8) {
+    while (!(ClassOf(p) & stopMask) && *p != first) ++p;
+    return p;
+  }
+  for (;;) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x80) {
+      if ((ClassOf(p) & stopMask) || *p == first) return p;
+      ++p;
+      continue;
+    }
+    if (*p == first) return p;
+    // A lead byte (or a stray continuation byte, which counts as one character).
+    int n = utf8ByteTable[c];
+    ++p;
+    while (--n > 0 && *p) ++p;
+  }
+}
+
+inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEncoding encoding) {
+  return StringEqual(p, endTag, ignoreCase, encoding);
+}
+
+}  // namespace
+
+const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
+  if (!p || !*p) return 0;
+  if (encoding == KELP_ENCODING_UTF8) {
+    while (*p) {
+      if (static_cast<unsigned char>(*p) == 0xEF && IsSkippedSequence(p))
+        p += 3;
+      else if (ClassOf(p) & kSpace)
+        ++p;
+      else
+        break;
+    }
+  } else {
+    while (ClassOf(p) & kSpace) ++p;
+  }
+  return p;
+}
+
+const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
+  name->clear();
+  assert(p);
+  if (!(ClassOf(p) & kNameStart)) return 0;
+  const char* start = p;
+  ++p;
+  while (ClassOf(p) & kNameByte) ++p;
+  name->assign(start, p - start);
+  return p;
+}
+
+bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding encoding) {
+  assert(p);
+  assert(tag);
+  if (!*p) return false;
+  if (ignoreCase) {
+    while (*p && *tag && ToLower(*p, encoding) == ToLower(*tag, encoding)) {
+      ++p;
+      ++tag;
+    }
+  } else {
+    while (*p && *tag && *p == *tag) {
+      ++p;
+      ++tag;
+    }
+  }
+  return *tag == 0;
+}
+
+const char* ReadTextUntil(const char* p, KELP_STRING* text, bool trimWhiteSpace, const char* endTag,
+                          bool ignoreCase, KelpEncoding encoding) {
+  text->clear();
+  const bool utf8 = encoding == KELP_ENCODING_UTF8;
+  // With case folding the end tag may start with either case of its first byte; the
+  // fast path then stops at every letter and leaves the test to the slow path.
+  char first = *endTag;
+  if (ignoreCase && IsAlpha(static_cast<unsigned char>(first), encoding)) first = 0;
+  const bool anyByteMayEnd = ignoreCase && first == 0 && *endTag;
+
+  if (!trimWhiteSpace || !condenseWhiteSpace) {
+    while (p && *p && !AtEndTag(p, endTag, ignoreCase, encoding)) {
+      const char* run = anyByteMayEnd ? p : PlainRun(p, first, kStop, utf8);
+      if (run != p) {
+        text->append(p, run - p);
+        p = run;
+        continue;
+      }
+      char cArr[4] = {0, 0, 0, 0};
+      int len = 0;
+      p = GetChar(p, cArr, &len, encoding);
+      text->append(cArr, len);
+    }
+    return p;
+  }
+
+  p = SkipWhiteSpace(p, encoding);
+  bool pendingSpace = false;
+  while (p && *p && !AtEndTag(p, endTag, ignoreCase, encoding)) {
+    if (ClassOf(p) & kSpace) {
+      pendingSpace = true;
+      ++p;
+      continue;
+    }
+    if (pendingSpace) {
+      text->push_back(' ');
+      pendingSpace = false;
+    }
+    const char* run = anyByteMayEnd ? p : PlainRun(p, first, kStop | kSpace, utf8);
+    if (run != p) {
+      text->append(p, run - p);
+      p = run;
+      continue;
+    }
+    char cArr[4] = {0, 0, 0, 0};
+    int len = 0;
+    p = GetChar(p, cArr, &len, encoding);
+    text->append(cArr, len);
+  }
+  return p;
+}
+
+const char* ReadText(const char* p, KELP_STRING* text, bool trimWhiteSpace, const char* endTag,
+                     bool ignoreCase, KelpEncoding encoding) {
+  p = ReadTextUntil(p, text, trimWhiteSpace, endTag, ignoreCase, encoding);
+  if (p && *p) p += strlen(endTag);
+  return p;
+}
+
 }  // namespace kelp

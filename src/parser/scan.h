@@ -24,6 +24,11 @@ bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding e
 // character reference.
 const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, const char* endTag,
                      bool ignoreCase, KelpEncoding encoding);
+// ReadText without stepping over the end tag: returns the position where the end tag
+// starts (never the terminator then), the terminator, or null. Callers that leave the
+// end tag in place (text stops before a '<') need to know which of the two it was.
+const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
+                          const char* endTag, bool ignoreCase, KelpEncoding encoding);
 
 }  // namespace kelp
 
