@@ -1,0 +1,154 @@
+// The command table and its help texts, and the one option parser every command uses.
+// Messages go to standard error as "kelp CMD: ..." so that a script's log says which
+// invocation complained.
+#include "cli.h"
+
+#include <stdio.h>
+
+#include "commands.h"
+
+namespace kelp_tool {
+
+namespace {
+
+const char kInputNote[] =
+    "FILE is plain or gzip-compressed XML (detected from its content), or - for\n"
+    "standard input.\n";
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"check", "FILE...", "report where each file is broken",
+       "Loads each FILE and reports every one that does not parse, as\n"
+       "  FILE:ROW:COL: error: MESSAGE\n"
+       "followed by the offending line and a caret under the column (tab stops every\n"
+       "4 columns). An error without a position is reported as FILE: error: MESSAGE.\n"
+       "Files that load print nothing.\n",
+       false, RunCheck},
+      {"format", "FILE [-o OUT]", "write the indented layout",
+       "Writes FILE in the indented layout that a saved document has: four spaces per\n"
+       "level, one node per line. A byte-order mark the input had is kept.\n",
+       true, RunFormat},
+      {"compact", "FILE [-o OUT]", "write the compact layout",
+       "Writes FILE in the compact layout: no indentation and no line breaks between\n"
+       "nodes, followed by one final line feed. A byte-order mark the input had is kept.\n",
+       true, RunCompact},
+      {"get", "FILE PATH", "print the text of an element or an attribute's value",
+       "Prints the text of the element, or the value of the attribute, that PATH\n"
+       "addresses, followed by a line feed. PATH names elements from the root down,\n"
+       "separated by '/'; NAME[N] takes the N-th child element of that name (from 1,\n"
+       "the default), and a final @NAME takes an attribute of the element reached:\n"
+       "  catalog/book[2]/title    catalog/book[1]@id\n"
+       "Exits with status 1 when there is no such element or attribute.\n",
+       false, RunGet},
+      {"stats", "FILE", "count the nodes and time the load",
+       "Prints the numbers of elements, attributes, text and CDATA sections, comments,\n"
+       "declarations and unknown nodes, the deepest element nesting (the root element\n"
+       "is at depth 1), the input size, and the time the load took with its throughput\n"
+       "in bytes of XML text per second.\n",
+       false, RunStats},
+  };
+  return commands;
+}
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : Commands())
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+void PrintToolHelp() {
+  printf(
+      "Usage: kelp COMMAND [ARGUMENTS]\n"
+      "       kelp --help | --version\n"
+      "\n"
+      "Check, reformat and query XML files.\n"
+      "\n"
+      "Commands:\n");
+  for (const Command& command : Commands()) {
+    std::string usage = std::string(command.name) + " " + command.synopsis;
+    printf("  %-22s %s\n", usage.c_str(), command.summary);
+  }
+  printf(
+      "\n"
+      "%s"
+      "OUT is a file, written only once complete and compressed when its name ends\n"
+      "in .gz; without -o the result goes to standard output.\n"
+      "\n"
+      "Exit status: 0 on success, 1 when a file does not parse or get finds nothing,\n"
+      "2 on a usage or I/O error.\n"
+      "Run 'kelp COMMAND --help' for more on a command.\n",
+      kInputNote);
+}
+
+void PrintCommandHelp(const Command& command) {
+  printf("Usage: kelp %s %s\n\n%s\n%s", command.name, command.synopsis, command.help, kInputNote);
+  if (command.takes_output) {
+    printf(
+        "\n"
+        "Options:\n"
+        "  -o, --output OUT  write to OUT instead of standard output; OUT is replaced only\n"
+        "                    once it is completely written, and compressed when its name\n"
+        "                    ends in .gz\n");
+  }
+}
+
+int UsageError(const Command& command, const std::string& message) {
+  fprintf(stderr, "kelp %s: %s\nTry 'kelp %s --help'.\n", command.name, message.c_str(),
+          command.name);
+  return kExitTrouble;
+}
+
+int IoError(const std::string& what, const std::string& reason) {
+  fprintf(stderr, "kelp: %s: %s\n", what.c_str(), reason.c_str());
+  return kExitTrouble;
+}
+
+bool ExpectOperands(const char* command, const std::vector<std::string>& operands,
+                    const std::vector<const char*>& names, int* status) {
+  if (operands.size() == names.size()) return true;
+  std::string message = operands.size() < names.size()
+                            ? std::string("missing ") + names[operands.size()]
+                            : "unexpected argument '" + operands[names.size()] + "'";
+  *status = UsageError(*FindCommand(command), message);
+  return false;
+}
+
+bool ParseArguments(const Command& command, const std::vector<std::string>& args, Arguments* parsed,
+                    std::string* error) {
+  bool options_done = false;
+  bool have_output = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      parsed->operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+    } else if (arg == "-h" || arg == "--help") {
+      parsed->help = true;
+    } else if (command.takes_output && (arg == "-o" || arg == "--output")) {
+      if (i + 1 == args.size()) {
+        *error = "option '" + arg + "' needs a file name";
+        return false;
+      }
+      parsed->output = args[++i];
+      have_output = true;
+    } else if (command.takes_output && arg.compare(0, 9, "--output=") == 0) {
+      parsed->output = arg.substr(9);
+      have_output = true;
+    } else {
+      *error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  if (have_output && parsed->output.empty()) {
+    *error = "empty output file name";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kelp_tool

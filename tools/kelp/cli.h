@@ -1,0 +1,58 @@
+// Command-line plumbing shared by the kelp commands: exit statuses, the command table,
+// option parsing and the two kinds of complaint (usage, I/O).
+#ifndef KELP_TOOLS_KELP_CLI_H_
+#define KELP_TOOLS_KELP_CLI_H_
+
+#include <string>
+#include <vector>
+
+namespace kelp_tool {
+
+// Exit statuses: a command either did its job, found the input wanting (a file that does
+// not parse, a path that addresses nothing), or could not run at all.
+enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitTrouble = 2 };
+
+struct Command {
+  const char* name;
+  const char* synopsis;  // the arguments after the name, for the usage lines
+  const char* summary;   // one line for the tool's help
+  const char* help;      // the rest of the command's --help text
+  bool takes_output;     // accepts -o OUT
+  int (*run)(const std::vector<std::string>& operands, const std::string& output);
+};
+
+// Every command, in the order the help lists them.
+const std::vector<Command>& Commands();
+const Command* FindCommand(const std::string& name);
+
+void PrintToolHelp();
+void PrintCommandHelp(const Command& command);
+
+// Reports a misuse of `command` on standard error with a pointer to its help; returns
+// kExitTrouble.
+int UsageError(const Command& command, const std::string& message);
+
+// Reports that `what` (a file name, or "<stdout>") could not be read or written; returns
+// kExitTrouble.
+int IoError(const std::string& what, const std::string& reason);
+
+// Checks that `operands` holds exactly the operands named in `names` (such as
+// {"FILE", "PATH"}); otherwise reports the usage error, stores its status in *status and
+// returns false.
+bool ExpectOperands(const char* command, const std::vector<std::string>& operands,
+                    const std::vector<const char*>& names, int* status);
+
+// Splits a command's arguments into operands and its options. Handles -h/--help,
+// -o OUT/--output OUT/--output=OUT when the command takes them, "--" and "-" (an
+// operand). Returns false with `error` set for an unknown or incomplete option.
+struct Arguments {
+  std::vector<std::string> operands;
+  std::string output;  // empty: standard output
+  bool help = false;
+};
+bool ParseArguments(const Command& command, const std::vector<std::string>& args, Arguments* parsed,
+                    std::string* error);
+
+}  // namespace kelp_tool
+
+#endif  // KELP_TOOLS_KELP_CLI_H_

@@ -1,0 +1,44 @@
+// Reading a command's input: a plain or gzip file through the library's loader, or
+// standard input, and reporting what is wrong with it as a compiler would.
+#ifndef KELP_TOOLS_KELP_INPUT_H_
+#define KELP_TOOLS_KELP_INPUT_H_
+
+#include <stddef.h>
+
+#include <string>
+
+#include "kelpdll.h"
+
+namespace kelp_tool {
+
+// What a load saw, for the stats command.
+struct LoadInfo {
+  std::string display;    // the name messages use: the file name, or "<stdin>" for "-"
+  double seconds = 0;     // time spent in the library's load or parse
+  size_t stdin_size = 0;  // bytes read from standard input
+};
+
+// Loads `name` ("-" for standard input) into `doc`. On failure reports it on standard
+// error, as "FILE:ROW:COL: error: MESSAGE" with the source line for a text that does not
+// parse (returning kExitFailed) or as an I/O error (returning kExitTrouble). kExitOk when
+// the document loaded.
+int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info);
+
+// Reads a whole file, decompressing it when it is gzip, into `text` (which may be null
+// when only the size is wanted); `compressed` tells whether it was. False with a reason
+// when the file cannot be opened or read.
+bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool* compressed,
+                  std::string* reason);
+
+// The text as the loader sees it: carriage returns and CR LF pairs become line feeds, and
+// everything from the first NUL byte on is dropped.
+std::string NormaliseLineEnds(const char* p, size_t n);
+
+// Prints the diagnostic for a load error at `row`, `col` (from 1; 0 means no position):
+// the message line, then the line `row` of `text` (when given) and a caret line.
+void PrintDiagnostic(const std::string& display, int row, int col, const char* message,
+                     const std::string* text);
+
+}  // namespace kelp_tool
+
+#endif  // KELP_TOOLS_KELP_INPUT_H_
