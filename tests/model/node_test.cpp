@@ -1,0 +1,347 @@
+// Child lists: linking, copying in, replacing, removing and destroying children, and
+// the refusal of a document anywhere below the root.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+#include "model/run_on.h"
+
+namespace {
+
+// A comment that logs its own destruction, to see which nodes die and in what order.
+class Tracked : public KelpComment {
+ public:
+  Tracked(const char* name, std::vector<std::string>* log) : log_(log) { SetValue(name); }
+  ~Tracked() override { log_->push_back(Value()); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// Values of the children, first to last, checked against the links both ways.
+std::string Children(const KelpNode& parent) {
+  std::string forward, backward;
+  const KelpNode* last = 0;
+  for (const KelpNode* c = parent.FirstChild(); c; c = c->NextSibling()) {
+    EXPECT_EQ(c->Parent(), &parent) << c->Value();
+    EXPECT_EQ(c->PreviousSibling(), last) << c->Value();
+    forward += std::string(forward.empty() ? "" : ",") + c->Value();
+    last = c;
+  }
+  EXPECT_EQ(parent.LastChild(), last);
+  for (const KelpNode* c = parent.LastChild(); c; c = c->PreviousSibling())
+    backward = std::string(c->Value()) + (backward.empty() ? "" : ",") + backward;
+  EXPECT_EQ(forward, backward);
+  return forward;
+}
+
+// A parent element with the children a, b, c inside a document.
+class ThreeChildren : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    parent = new KelpElement("p");
+    doc.LinkEndChild(parent);
+    a = parent->LinkEndChild(new KelpElement("a"));
+    b = parent->LinkEndChild(new KelpElement("b"));
+    c = parent->LinkEndChild(new KelpElement("c"));
+  }
+
+  KelpDocument doc;
+  KelpNode* parent = 0;
+  KelpNode* a = 0;
+  KelpNode* b = 0;
+  KelpNode* c = 0;
+  KelpElement model{"m"};
+};
+
+TEST(NodeTest, NewNodeHasNoLinksNoPositionAndNoUserData) {
+  KelpComment node;
+  EXPECT_EQ(node.Parent(), nullptr);
+  EXPECT_EQ(node.FirstChild(), nullptr);
+  EXPECT_EQ(node.LastChild(), nullptr);
+  EXPECT_EQ(node.PreviousSibling(), nullptr);
+  EXPECT_EQ(node.NextSibling(), nullptr);
+  EXPECT_TRUE(node.NoChildren());
+  EXPECT_STREQ(node.Value(), "");
+  EXPECT_EQ(node.Row(), 0);
+  EXPECT_EQ(node.Column(), 0);
+  EXPECT_EQ(node.GetUserData(), nullptr);
+  EXPECT_EQ(node.Type(), KelpNode::COMMENT);
+}
+
+TEST(NodeTest, LinkEndChildAppendsTheNodeItself) {
+  KelpElement parent("p");
+  KelpNode* first = new KelpElement("a");
+  EXPECT_EQ(parent.LinkEndChild(first), first);
+  EXPECT_EQ(parent.FirstChild(), first);
+  EXPECT_EQ(parent.LastChild(), first);
+  EXPECT_EQ(first->Parent(), &parent);
+
+  KelpNode* second = new KelpText("t");
+  EXPECT_EQ(parent.LinkEndChild(second), second);
+  EXPECT_EQ(parent.FirstChild(), first);
+  EXPECT_EQ(first->NextSibling(), second);
+  EXPECT_EQ(Children(parent), "a,t");
+}
+
+TEST(NodeTest, DestroyingANodeDestroysItsChildrenFirstToLast) {
+  std::vector<std::string> log;
+  {
+    KelpElement parent("p");
+    KelpNode* inner = parent.LinkEndChild(new KelpElement("inner"));
+    inner->LinkEndChild(new Tracked("x", &log));
+    parent.LinkEndChild(new Tracked("y", &log));
+    parent.LinkEndChild(new Tracked("z", &log));
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST(NodeTest, ClearDestroysEveryChild) {
+  std::vector<std::string> log;
+  KelpElement parent("p");
+  parent.Clear();  // nothing to do on a node without children
+  EXPECT_TRUE(parent.NoChildren());
+  parent.LinkEndChild(new Tracked("x", &log));
+  parent.LinkEndChild(new Tracked("y", &log));
+  parent.Clear();
+  EXPECT_EQ(log, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(parent.FirstChild(), nullptr);
+  EXPECT_EQ(parent.LastChild(), nullptr);
+}
+
+TEST(NodeTest, InsertEndChildAppendsAClone) {
+  KelpElement parent("p");
+  KelpElement original("a");
+  original.SetAttribute("k", "v");
+  KelpNode* copy = parent.InsertEndChild(original);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, &original);
+  EXPECT_EQ(original.Parent(), nullptr);
+  EXPECT_EQ(copy->Parent(), &parent);
+  ASSERT_NE(copy->ToElement(), nullptr);
+  EXPECT_STREQ(copy->ToElement()->Attribute("k"), "v");
+  EXPECT_EQ(Children(parent), "a");
+}
+
+TEST_F(ThreeChildren, InsertBeforeAndAfterPutTheCloneInPlace) {
+  model.SetValue("0");
+  KelpNode* front = parent->InsertBeforeChild(a, model);
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(parent->FirstChild(), front);
+  model.SetValue("ab");
+  EXPECT_NE(parent->InsertBeforeChild(b, model), nullptr);
+  model.SetValue("bc");
+  EXPECT_NE(parent->InsertAfterChild(b, model), nullptr);
+  model.SetValue("9");
+  KelpNode* back = parent->InsertAfterChild(c, model);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(parent->LastChild(), back);
+  EXPECT_EQ(Children(*parent), "0,a,ab,b,bc,c,9");
+  EXPECT_EQ(model.Parent(), nullptr);
+}
+
+TEST_F(ThreeChildren, InsertAtAPositionThatIsNoChildFailsSilently) {
+  KelpElement stranger("s");
+  KelpDocument other;
+  EXPECT_EQ(parent->InsertBeforeChild(0, model), nullptr);
+  EXPECT_EQ(parent->InsertAfterChild(0, model), nullptr);
+  EXPECT_EQ(parent->InsertBeforeChild(&stranger, model), nullptr);
+  EXPECT_EQ(parent->InsertAfterChild(&stranger, model), nullptr);
+  // The position is looked at before the model, so a document model records nothing.
+  EXPECT_EQ(parent->InsertBeforeChild(0, other), nullptr);
+  EXPECT_EQ(parent->InsertAfterChild(&stranger, other), nullptr);
+  EXPECT_FALSE(doc.Error());
+  EXPECT_EQ(Children(*parent), "a,b,c");
+}
+
+TEST_F(ThreeChildren, ReplaceChildPutsACloneInPlaceAndDestroysTheOld) {
+  std::vector<std::string> log;
+  b->LinkEndChild(new Tracked("inside-b", &log));
+  model.SetValue("B");
+  KelpNode* replacement = parent->ReplaceChild(b, model);
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"inside-b"});
+  EXPECT_EQ(Children(*parent), "a,B,c");
+  model.SetValue("A");
+  EXPECT_NE(parent->ReplaceChild(a, model), nullptr);
+  model.SetValue("C");
+  EXPECT_NE(parent->ReplaceChild(c, model), nullptr);
+  EXPECT_EQ(Children(*parent), "A,B,C");
+}
+
+TEST(NodeTest, ReplaceTheOnlyChild) {
+  KelpElement parent("p");
+  KelpNode* only = parent.LinkEndChild(new KelpElement("old"));
+  KelpNode* replacement = parent.ReplaceChild(only, KelpComment("new"));
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_EQ(parent.FirstChild(), replacement);
+  EXPECT_EQ(parent.LastChild(), replacement);
+  EXPECT_EQ(Children(parent), "new");
+}
+
+TEST_F(ThreeChildren, ReplaceChildWithItselfOrWithPartOfItsSubtree) {
+  b->LinkEndChild(new KelpElement("b1"))->LinkEndChild(new KelpText("deep"));
+  KelpNode* same = parent->ReplaceChild(b, *b);
+  ASSERT_NE(same, nullptr);
+  EXPECT_STREQ(same->FirstChild()->FirstChild()->Value(), "deep");
+  KelpNode* lifted = parent->ReplaceChild(same, *same->FirstChild());
+  ASSERT_NE(lifted, nullptr);
+  EXPECT_EQ(Children(*parent), "a,b1,c");
+  EXPECT_STREQ(lifted->FirstChild()->Value(), "deep");
+}
+
+TEST_F(ThreeChildren, ReplaceChildOfAStrangerFailsSilently) {
+  KelpElement stranger("s");
+  EXPECT_EQ(parent->ReplaceChild(&stranger, model), nullptr);
+  EXPECT_FALSE(doc.Error());
+  EXPECT_EQ(Children(*parent), "a,b,c");
+}
+
+TEST_F(ThreeChildren, RemoveChildUnlinksAndDestroys) {
+  EXPECT_TRUE(parent->RemoveChild(b));
+  EXPECT_EQ(Children(*parent), "a,c");
+  EXPECT_TRUE(parent->RemoveChild(a));
+  EXPECT_EQ(Children(*parent), "c");
+  EXPECT_TRUE(parent->RemoveChild(c));
+  EXPECT_EQ(parent->FirstChild(), nullptr);
+  EXPECT_EQ(parent->LastChild(), nullptr);
+}
+
+TEST_F(ThreeChildren, RemoveChildOfAStrangerChangesNeitherTree) {
+  KelpElement other("o");
+  KelpNode* foreign = other.LinkEndChild(new KelpElement("f"));
+  bool removed = true;
+  KELP_MISUSE(removed = parent->RemoveChild(foreign), "0");
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(Children(*parent), "a,b,c");
+  EXPECT_EQ(Children(other), "f");
+}
+
+TEST(NodeTest, GetDocumentWalksUpToTheDocument) {
+  KelpDocument doc;
+  EXPECT_EQ(doc.GetDocument(), &doc);
+  KelpNode* deep = doc.LinkEndChild(new KelpElement("a"))->LinkEndChild(new KelpElement("b"));
+  EXPECT_EQ(deep->GetDocument(), &doc);
+  const KelpNode& constDeep = *deep;
+  EXPECT_EQ(constDeep.GetDocument(), &doc);
+  KelpElement detached("d");
+  KelpNode* under = detached.LinkEndChild(new KelpText("t"));
+  EXPECT_EQ(under->GetDocument(), nullptr);
+}
+
+// Error 16: a document may only stand at the root.
+class DocumentBelowRoot : public ::testing::Test {
+ protected:
+  void SetUp() override { inDoc = doc.LinkEndChild(new KelpElement("root")); }
+  void ExpectRefusedOnce() {
+    EXPECT_TRUE(doc.Error());
+    EXPECT_EQ(doc.ErrorId(), KELP_ERROR_DOCUMENT_NOT_AT_ROOT);
+    EXPECT_STREQ(doc.ErrorDesc(),
+                 "Error when KelpDocument added to document, because KelpDocument can only be at "
+                 "the root.");
+    EXPECT_EQ(doc.ErrorRow(), 0);
+    EXPECT_EQ(doc.ErrorCol(), 0);
+  }
+
+  KelpDocument doc;
+  KelpNode* inDoc = 0;
+  KelpDocument model;
+};
+
+TEST_F(DocumentBelowRoot, LinkEndChildDestroysTheDocumentAndRecords) {
+  KelpNode* result = inDoc;
+  KELP_MISUSE(result = inDoc->LinkEndChild(new KelpDocument("nested")),
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  EXPECT_EQ(result, nullptr);
+  ExpectRefusedOnce();
+  EXPECT_TRUE(inDoc->NoChildren());
+}
+
+TEST_F(DocumentBelowRoot, LinkEndChildOnTheDocumentItselfRecords) {
+  KelpNode* result = inDoc;
+  KELP_MISUSE(result = doc.LinkEndChild(new KelpDocument),
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  EXPECT_EQ(result, nullptr);
+  ExpectRefusedOnce();
+  EXPECT_EQ(Children(doc), "root");
+}
+
+TEST_F(DocumentBelowRoot, LinkEndChildOutsideAnyDocumentRecordsNothing) {
+  KelpElement detached("d");
+  KelpNode* result = inDoc;
+  KELP_MISUSE(result = detached.LinkEndChild(new KelpDocument),
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  EXPECT_EQ(result, nullptr);
+  EXPECT_TRUE(detached.NoChildren());
+  EXPECT_FALSE(doc.Error());
+}
+
+TEST_F(DocumentBelowRoot, InsertOperationsRefuseADocumentModel) {
+  KelpNode* child = inDoc->LinkEndChild(new KelpElement("c"));
+  EXPECT_EQ(inDoc->InsertEndChild(model), nullptr);
+  ExpectRefusedOnce();
+  doc.ClearError();
+  EXPECT_EQ(inDoc->InsertBeforeChild(child, model), nullptr);
+  ExpectRefusedOnce();
+  doc.ClearError();
+  EXPECT_EQ(inDoc->InsertAfterChild(child, model), nullptr);
+  ExpectRefusedOnce();
+  EXPECT_EQ(Children(*inDoc), "c");
+}
+
+TEST_F(DocumentBelowRoot, InsertOutsideAnyDocumentRecordsNothing) {
+  KelpElement detached("d");
+  EXPECT_EQ(detached.InsertEndChild(model), nullptr);
+  EXPECT_TRUE(detached.NoChildren());
+  EXPECT_FALSE(doc.Error());
+}
+
+TEST_F(DocumentBelowRoot, AnEarlierErrorStays) {
+  doc.SetError(KELP_ERROR_READING_END_TAG, 0, 0, KELP_ENCODING_UNKNOWN);
+  EXPECT_EQ(inDoc->InsertEndChild(model), nullptr);
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_END_TAG);
+  EXPECT_STREQ(doc.ErrorDesc(), "Error reading end tag.");
+}
+
+TEST_F(DocumentBelowRoot, ReplaceChildPutsADocumentInPlaceThatCopiesLeaveOut) {
+  inDoc->LinkEndChild(new KelpElement("a"));
+  KelpNode* x = inDoc->LinkEndChild(new KelpElement("x"));
+  inDoc->LinkEndChild(new KelpElement("b"));
+  model.SetValue("nested");
+  KelpNode* nested = inDoc->ReplaceChild(x, model);
+  ASSERT_NE(nested, nullptr);
+  EXPECT_NE(nested->ToDocument(), nullptr);
+  EXPECT_EQ(Children(*inDoc), "a,nested,b");
+  EXPECT_FALSE(doc.Error());
+
+  // The clone of the element is detached while its children are copied: no error.
+  KelpNode* copy = 0;
+  KELP_MISUSE(copy = inDoc->Clone(),
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Children(*copy), "a,b");
+  delete copy;
+  EXPECT_FALSE(doc.Error());
+}
+
+TEST(NodeTest, CopyingADocumentWithANestedDocumentRecordsOnTheCopy) {
+  KelpDocument source;
+  KelpNode* x = source.LinkEndChild(new KelpElement("x"));
+  source.LinkEndChild(new KelpElement("y"));
+  source.ReplaceChild(x, KelpDocument("nested"));
+  EXPECT_FALSE(source.Error());
+  KelpDocument* copy = 0;
+  KELP_MISUSE(copy = new KelpDocument(source),
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Children(*copy), "y");
+  EXPECT_TRUE(copy->Error());
+  EXPECT_STREQ(copy->ErrorDesc(),
+               "Error when KelpDocument added to document, because KelpDocument can only be at "
+               "the root.");
+  delete copy;
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The library allocates nodes and attributes with the non-throwing new. This binary
+// replaces that operator so a test can make the next such allocations fail and check
+// that every "cannot be allocated" path reports and leaves the tree sound.
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+
+namespace {
+
+// Number of non-throwing allocations still to succeed before they fail; -1 never fails.
+int allowed = -1;
+
+class OutOfMemory : public ::testing::Test {
+ protected:
+  void TearDown() override { allowed = -1; }
+  static void FailAfter(int successes) { allowed = successes; }
+  static void Heal() { allowed = -1; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (allowed == 0) return nullptr;
+  if (allowed > 0) --allowed;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::string Attributes(const KelpElement& e) {
+  std::string out;
+  for (const KelpAttribute* a = e.FirstAttribute(); a; a = a->Next())
+    out += std::string(out.empty() ? "" : " ") + a->Name() + "=" + a->Value();
+  return out;
+}
+
+TEST_F(OutOfMemory, SetAttributeInADocumentRecordsTheFailure) {
+  KelpDocument doc;
+  KelpElement* e = new KelpElement("e");
+  doc.LinkEndChild(e);
+  e->SetAttribute("a", "1");
+  FailAfter(0);
+  e->SetAttribute("b", "2");
+  e->SetAttribute(std::string("c"), std::string("3"));
+  e->SetAttribute("a", "replaced");  // replacing allocates nothing
+  Heal();
+  EXPECT_EQ(Attributes(*e), "a=replaced");
+  EXPECT_TRUE(doc.Error());
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_OUT_OF_MEMORY);
+  EXPECT_STREQ(doc.ErrorDesc(), "Memory allocation failed.");
+  EXPECT_EQ(doc.ErrorRow(), 0);
+  EXPECT_EQ(doc.ErrorCol(), 0);
+}
+
+TEST_F(OutOfMemory, SetAttributeOutsideADocumentFailsSilently) {
+  KelpElement e("e");
+  FailAfter(0);
+  e.SetAttribute("a", 1);
+  e.SetDoubleAttribute("b", 2.0);
+  Heal();
+  EXPECT_EQ(e.FirstAttribute(), nullptr);
+}
+
+TEST_F(OutOfMemory, CloneOfEachKindReturnsNull) {
+  KelpElement element("e");
+  KelpComment comment("c");
+  KelpText text("t");
+  KelpDeclaration declaration("1.0", "", "");
+  KelpUnknown unknown;
+  KelpDocument document;
+  const KelpNode* nodes[] = {&element, &comment, &text, &declaration, &unknown, &document};
+  for (const KelpNode* node : nodes) {
+    FailAfter(0);
+    KelpNode* clone = node->Clone();
+    Heal();
+    EXPECT_EQ(clone, nullptr) << node->Type();
+    delete clone;
+  }
+}
+
+TEST_F(OutOfMemory, InsertAndReplaceReturnNullAndLeaveTheTree) {
+  KelpDocument doc;
+  KelpNode* parent = doc.LinkEndChild(new KelpElement("p"));
+  KelpNode* child = parent->LinkEndChild(new KelpElement("c"));
+  KelpComment model("m");
+  FailAfter(0);
+  EXPECT_EQ(parent->InsertEndChild(model), nullptr);
+  EXPECT_EQ(parent->InsertBeforeChild(child, model), nullptr);
+  EXPECT_EQ(parent->InsertAfterChild(child, model), nullptr);
+  EXPECT_EQ(parent->ReplaceChild(child, model), nullptr);
+  Heal();
+  EXPECT_EQ(parent->FirstChild(), child);
+  EXPECT_EQ(parent->LastChild(), child);
+  EXPECT_FALSE(doc.Error());
+}
+
+TEST_F(OutOfMemory, ACloneThatRunsOutHalfwayIsNotLost) {
+  // Whatever part of the copy could be made is sound and freed with the clone.
+  KelpElement source("s");
+  source.SetAttribute("a", "1");
+  source.SetAttribute("b", "2");
+  source.LinkEndChild(new KelpElement("x"))->LinkEndChild(new KelpText("t"));
+  source.LinkEndChild(new KelpComment("y"));
+  for (int successes = 1; successes < 8; ++successes) {
+    FailAfter(successes);
+    KelpNode* clone = source.Clone();
+    Heal();
+    ASSERT_NE(clone, nullptr);
+    for (const KelpNode* c = clone->FirstChild(); c; c = c->NextSibling())
+      EXPECT_EQ(c->Parent(), clone);
+    delete clone;
+  }
+}
+
+}  // namespace
