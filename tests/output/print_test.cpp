@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ enum Channel { kTmpFile, kMemStream, kGzip };
 std::string ReadAll(FILE* f) {
   std::string s;
   rewind(f);
-  char buf[65536];
+  std::vector<char> buf(65536);
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) s.append(buf.data(), n);
   return s;
 }
 
@@ -45,15 +46,16 @@ class GzFile {
     if (fd >= 0) close(fd);
   }
   ~GzFile() { remove(path_.c_str()); }
-  gzFile OpenForWriting() const { return gzopen(path_.c_str(), "wb"); }
+  gzFile OpenForWriting() const { return gzopen(path_.c_str(), "wb1"); }
   // Everything the file holds, decompressed.
   std::string Contents() const {
     std::string s;
     gzFile gz = gzopen(path_.c_str(), "rb");
     if (!gz) return "<cannot open>";
-    char buf[65536];
+    std::vector<char> buf(65536);
     int n;
-    while ((n = gzread(gz, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    while ((n = gzread(gz, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
+      s.append(buf.data(), static_cast<size_t>(n));
     gzclose(gz);
     return s;
   }
@@ -193,11 +195,11 @@ TEST(PrintToString, ThreeArgumentFormsWithoutStream) {
   d.PrintGZ(nullptr, 0, nullptr);
 }
 
-// Prints a chain of 4000 nested elements on a thread whose small stack could not hold
+// Prints a chain of 2000 nested elements on a thread whose small stack could not hold
 // one frame per level.
 void* PrintDeepChain(void* arg) {
   auto* result = static_cast<std::pair<std::string, std::string>*>(arg);
-  const int kDepth = 4000;
+  const int kDepth = 2000;
   KelpDocument doc;
   KelpNode* node = &doc;
   for (int i = 0; i < kDepth; ++i) node = node->LinkEndChild(new KelpElement("a"));
@@ -211,19 +213,19 @@ TEST(PrintDeep, TreeDeeperThanTheStackAllows) {
   std::pair<std::string, std::string> result;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_attr_setstacksize(&attr, 64 * 1024);
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attr, PrintDeepChain, &result), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
 
   const std::string& printed = result.first;
-  const std::string innermost = std::string(3999 * 4, ' ') + "<a>x</a>\n";
+  const std::string innermost = std::string(1999 * 4, ' ') + "<a>x</a>\n";
   EXPECT_EQ(printed.compare(0, 4, "<a>\n"), 0);
   EXPECT_NE(printed.find(innermost), std::string::npos);
   // Each outer element at depth d writes 8d + 9 bytes, the innermost its indentation
   // and <a>x</a>, the document one line break.
-  EXPECT_EQ(printed.size(), 8u * (3998 * 3999 / 2) + 9 * 3999 + 4 * 3999 + 8 + 1);
+  EXPECT_EQ(printed.size(), 8u * (1998 * 1999 / 2) + 9 * 1999 + 4 * 1999 + 8 + 1);
   EXPECT_EQ(printed.substr(printed.size() - 6), "\n</a>\n");
   EXPECT_TRUE(printed == result.second);
 }

@@ -1,0 +1,195 @@
+// EncodeString, the escaping of text and attribute values, byte by byte; and the
+// layout written once over a sink, into a string and into streams that fail.
+#include <stdio.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+#include "output/escape.h"
+#include "output/layout.h"
+#include "output/layout_samples.h"
+#include "output/print.h"
+#include "output/sink.h"
+
+namespace {
+
+struct EscapeCase {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+class Encode : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Encode, AppendsEscapedBytes) {
+  const EscapeCase& c = GetParam();
+  std::string out;
+  kelp::EncodeString(c.in, &out);
+  EXPECT_EQ(out, c.out);
+}
+
+const EscapeCase kEscapeCases[] = {
+    {"Empty", "", ""},
+    {"Plain", "hello world", "hello world"},
+    {"LessThan", "a<b", "a&lt;b"},
+    {"AllFiveInTableOrder", "&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+    {"HexReferencePassesThrough", "&#x41;", "&#x41;"},
+    {"HexReferenceInsideText", "a&#x41;b&c", "a&#x41;b&amp;c"},
+    {"DecimalReferenceEscaped", "&#65;", "&amp;#65;"},
+    {"UpperCaseXEscaped", "&#X41;", "&amp;#X41;"},
+    {"LoneHexPrefix", "&#x", "&#x"},
+    {"HexWithoutSemicolonKeepsLastByte", "&#x4", "&#x4"},
+    {"HexWithoutSemicolonLastByteEscaped", "&#x&", "&#x&amp;"},
+    {"HexWithoutSemicolonLastByteControl", "&#x\n", "&#x&#x0A;"},
+    {"RawInsideReference", "&#x<;", "&#x<;"},
+    {"ControlInsideReferenceRaw", "&#x\t;", "&#x\t;"},
+    {"ReferenceStopsAtFirstSemicolon", "&#x1;<;", "&#x1;&lt;;"},
+    {"TwoReferences", "&#x41;&#x42;", "&#x41;&#x42;"},
+    {"AmpersandHashAtEnd", "a&#", "a&amp;#"},
+    {"Tab", "\t", "&#x09;"},
+    {"LineFeed", "\n", "&#x0A;"},
+    {"CarriageReturn", "\r", "&#x0D;"},
+    {"ByteOne", "\x01", "&#x01;"},
+    {"ByteThirtyOne", "\x1f", "&#x1F;"},
+    {"Nul", std::string("a\0b", 3), "a&#x00;b"},
+    {"Delete", "\x7f", "\x7f"},
+    {"Utf8", "caf\xc3\xa9", "caf\xc3\xa9"},
+    {"HighBytes", "\x80\xff\xfe", "\x80\xff\xfe"},
+    {"SpaceUnchanged", " ", " "},
+};
+
+INSTANTIATE_TEST_SUITE_P(EncodeString, Encode, ::testing::ValuesIn(kEscapeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(EncodeString, AppendsAfterExistingText) {
+  std::string out = "x=";
+  kelp::EncodeString("<", &out);
+  EXPECT_EQ(out, "x=&lt;");
+}
+
+TEST(EncodeString, LongRunsBetweenEscapes) {
+  const std::string run(50000, 'r');
+  std::string out;
+  kelp::EncodeString(run + "&" + run + "\n", &out);
+  EXPECT_EQ(out, run + "&amp;" + run + "&#x0A;");
+}
+
+// The same escaping reaches a sink; a sink's buffer boundary must not split anything.
+TEST(PutEscaped, MatchesEncodeStringAcrossBufferBoundaries) {
+  std::string in;
+  for (int i = 0; i < 20000; ++i) in += (i % 7 == 0) ? "&#x41;" : (i % 5 == 0) ? "<\t" : "ab";
+  std::string expected;
+  kelp::EncodeString(in, &expected);
+  std::string got = "pre";
+  {
+    kelp::StringSink sink(&got);
+    sink.Put("", 0);
+    kelp::PutEscaped(sink, in.data(), in.size());
+    EXPECT_TRUE(sink.Flush());
+  }
+  EXPECT_EQ(got, "pre" + expected);
+}
+
+class StringLayout : public ::testing::TestWithParam<kelp_test::LayoutCase> {};
+
+TEST_P(StringLayout, SameBytesAsTheStreams) {
+  const kelp_test::LayoutCase& c = GetParam();
+  std::unique_ptr<KelpNode> node(c.build());
+  std::string out;
+  kelp::StringSink sink(&out);
+  kelp::PrintTree(*node, c.depth, sink);
+  EXPECT_TRUE(sink.Flush());
+  EXPECT_EQ(out, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintTree, StringLayout, ::testing::ValuesIn(kelp_test::LayoutSamples()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The savers learn from PrintTo and PrintToGz whether every byte was taken.
+TEST(PrintTo, ReportsFailedWrites) {
+  std::unique_ptr<KelpNode> e(kelp_test::El("e", {kelp_test::Tx(std::string(100000, 'x'))}));
+  EXPECT_FALSE(kelp::PrintTo(*e, 0, nullptr));
+  EXPECT_FALSE(kelp::PrintToGz(*e, 0, nullptr));
+
+  FILE* full = fopen("/dev/full", "w");
+  if (full) {
+    EXPECT_FALSE(kelp::PrintTo(*e, 0, full));
+    fclose(full);
+  }
+  FILE* readOnly = tmpfile();
+  ASSERT_NE(readOnly, nullptr);
+  FILE* reading = fdopen(dup(fileno(readOnly)), "r");
+  ASSERT_NE(reading, nullptr);
+  EXPECT_FALSE(kelp::PrintTo(*e, 0, reading));
+  fclose(reading);
+  fclose(readOnly);
+
+  const std::string path = ::testing::TempDir() + "kelp_print_to_gz.gz";
+  gzFile gz = gzopen(path.c_str(), "wb");
+  ASSERT_NE(gz, nullptr);
+  gzclose(gz);
+  gz = gzopen(path.c_str(), "rb");  // a handle opened for reading takes no writes
+  ASSERT_NE(gz, nullptr);
+  EXPECT_FALSE(kelp::PrintToGz(*e, 0, gz));
+  gzclose(gz);
+  remove(path.c_str());
+}
+
+TEST(PrintTo, SucceedsAndWritesTheLayout) {
+  std::unique_ptr<KelpNode> e(kelp_test::El("e", {kelp_test::El("f")}));
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(kelp::PrintTo(*e, 1, f));
+  rewind(f);
+  char buf[64] = {0};
+  EXPECT_EQ(fread(buf, 1, sizeof buf - 1, f), 30u);
+  EXPECT_STREQ(buf, "    <e>\n        <f />\n    </e>");
+  fclose(f);
+}
+
+// Once a write failed the sink drops everything after it, even if the target recovers.
+class FlakySink : public kelp::Sink {
+ public:
+  std::string written;
+  int failOnCall = 1;
+  ~FlakySink() override { Flush(); }
+
+ private:
+  bool Drain(const char* p, size_t n) override {
+    if (++calls_ == failOnCall) return false;
+    written.append(p, n);
+    return true;
+  }
+  int calls_ = 0;
+};
+
+TEST(Sink, FirstFailureSticks) {
+  FlakySink sink;
+  sink.failOnCall = 2;
+  const std::string big(40000, 'b');
+  sink.Put(big);  // larger than the buffer: drained at once
+  EXPECT_TRUE(sink.ok());
+  sink.Put(big);  // fails
+  sink.Put(big);
+  sink.Put('c');
+  EXPECT_FALSE(sink.Flush());
+  EXPECT_EQ(sink.written, big);
+}
+
+TEST(Sink, IndentOfAnyDepth) {
+  std::string out;
+  {
+    kelp::StringSink sink(&out);
+    sink.PutIndent(0);
+    sink.PutIndent(-3);
+    sink.PutIndent(100);
+  }
+  EXPECT_EQ(out, std::string(400, ' '));
+}
+
+}  // namespace
