@@ -1,0 +1,275 @@
+// The shared library's dynamic symbol table, as a host's linker sees it: every entry
+// point of the interface is exported under the signature hosts compile against, and the
+// parser's and printer's internals stay hidden so they can change without breaking hosts.
+#include <ctype.h>
+#include <stdio.h>
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Demangled names of the code symbols the library exports, with the standard string
+// and FILE spelled as a host writes them.
+std::set<std::string> ExportedCode() {
+  std::set<std::string> names;
+  std::string command = std::string(KELP_NM) + " -D --defined-only -C '" + KELP_LIBRARY_FILE + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return names;
+  char line[4096];
+  while (fgets(line, sizeof line, pipe)) {
+    // "<address> <type> <name>\n"
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    size_t typeAt = text.find(' ');
+    if (typeAt == std::string::npos || typeAt + 3 > text.size()) continue;
+    char type = text[typeAt + 1];
+    if (type != 'T' && type != 'W') continue;
+    std::string name = text.substr(typeAt + 3);
+    const struct {
+      const char* from;
+      const char* to;
+    } spellings[] = {
+        {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >",
+         "std::string"},
+        {"_IO_FILE", "FILE"},
+    };
+    for (const auto& s : spellings) {
+      const std::string from = s.from;
+      for (size_t at = name.find(from); at != std::string::npos; at = name.find(from, at))
+        name.replace(at, from.size(), s.to);
+    }
+    names.insert(name);
+  }
+  pclose(pipe);
+  return names;
+}
+
+const std::set<std::string>& Exports() {
+  static const std::set<std::string> exports = ExportedCode();
+  return exports;
+}
+
+// The entry points, by class; constructors and destructors once each (their variants
+// demangle alike).
+const char* const kEntryPoints[] = {
+    // KelpNode
+    "KelpNode::KelpNode(KelpNode::NodeType)",
+    "KelpNode::~KelpNode()",
+    "KelpNode::Clear()",
+    "KelpNode::LinkEndChild(KelpNode*)",
+    "KelpNode::InsertEndChild(KelpNode const&)",
+    "KelpNode::InsertBeforeChild(KelpNode*, KelpNode const&)",
+    "KelpNode::InsertAfterChild(KelpNode*, KelpNode const&)",
+    "KelpNode::ReplaceChild(KelpNode*, KelpNode const&)",
+    "KelpNode::RemoveChild(KelpNode*)",
+    "KelpNode::NextSibling(char const*) const",
+    "KelpNode::FirstChildElement() const",
+    "KelpNode::FirstChildElement(char const*) const",
+    "KelpNode::NextSiblingElement() const",
+    "KelpNode::NextSiblingElement(char const*) const",
+    // KelpDocument
+    "KelpDocument::KelpDocument()",
+    "KelpDocument::KelpDocument(char const*)",
+    "KelpDocument::KelpDocument(std::string const&)",
+    "KelpDocument::KelpDocument(KelpDocument const&)",
+    "KelpDocument::~KelpDocument()",
+    "KelpDocument::operator=(KelpDocument const&)",
+    "KelpDocument::LoadFile(KelpEncoding)",
+    "KelpDocument::LoadFile(char const*, KelpEncoding)",
+    "KelpDocument::LoadFile(FILE*, KelpEncoding)",
+    "KelpDocument::LoadFileGZ(KelpEncoding)",
+    "KelpDocument::LoadFileGZ(char const*, KelpEncoding)",
+    "KelpDocument::LoadFileGZ(void*, KelpEncoding)",
+    "KelpDocument::SaveFile() const",
+    "KelpDocument::SaveFile(char const*) const",
+    "KelpDocument::SaveFile(FILE*) const",
+    "KelpDocument::SaveFileGZ() const",
+    "KelpDocument::SaveFileGZ(char const*) const",
+    "KelpDocument::SetError(int, char const*, KelpParsingData*, KelpEncoding)",
+    "KelpDocument::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    "KelpDocument::Print(FILE*, int) const",
+    "KelpDocument::PrintGZ(void*, int) const",
+    "KelpDocument::Accept(KelpVisitor*) const",
+    "KelpDocument::Clone() const",
+    "KelpDocument::CopyTo(KelpDocument*) const",
+    "KelpDocument::StreamIn(std::istream*, std::string*)",
+    // KelpElement
+    "KelpElement::KelpElement(char const*)",
+    "KelpElement::KelpElement(std::string const&)",
+    "KelpElement::KelpElement(KelpElement const&)",
+    "KelpElement::~KelpElement()",
+    "KelpElement::operator=(KelpElement const&)",
+    "KelpElement::Attribute(char const*) const",
+    "KelpElement::Attribute(char const*, int*) const",
+    "KelpElement::Attribute(char const*, double*) const",
+    "KelpElement::Attribute(std::string const&, int*) const",
+    "KelpElement::Attribute(std::string const&, double*) const",
+    "KelpElement::QueryIntAttribute(char const*, int*) const",
+    "KelpElement::QueryIntAttribute(std::string const&, int*) const",
+    "KelpElement::QueryDoubleAttribute(char const*, double*) const",
+    "KelpElement::QueryDoubleAttribute(std::string const&, double*) const",
+    "KelpElement::SetAttribute(char const*, char const*)",
+    "KelpElement::SetAttribute(char const*, int)",
+    "KelpElement::SetAttribute(std::string const&, std::string const&)",
+    "KelpElement::SetAttribute(std::string const&, int)",
+    "KelpElement::SetDoubleAttribute(char const*, double)",
+    "KelpElement::RemoveAttribute(char const*)",
+    "KelpElement::GetText() const",
+    "KelpElement::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    "KelpElement::Print(FILE*, int) const",
+    "KelpElement::PrintGZ(void*, int) const",
+    "KelpElement::Accept(KelpVisitor*) const",
+    "KelpElement::Clone() const",
+    // KelpAttribute
+    "KelpAttribute::Next() const",
+    "KelpAttribute::Previous() const",
+    "KelpAttribute::IntValue() const",
+    "KelpAttribute::DoubleValue() const",
+    "KelpAttribute::QueryIntValue(int*) const",
+    "KelpAttribute::QueryDoubleValue(double*) const",
+    "KelpAttribute::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    // KelpAttributeSet
+    "KelpAttributeSet::KelpAttributeSet()",
+    "KelpAttributeSet::~KelpAttributeSet()",
+    "KelpAttributeSet::Add(KelpAttribute*)",
+    "KelpAttributeSet::Remove(KelpAttribute*)",
+    // KelpComment
+    "KelpComment::KelpComment(KelpComment const&)",
+    "KelpComment::operator=(KelpComment const&)",
+    "KelpComment::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    "KelpComment::Print(FILE*, int) const",
+    "KelpComment::PrintGZ(void*, int) const",
+    "KelpComment::Clone() const",
+    // KelpText
+    "KelpText::KelpText(char const*)",
+    "KelpText::KelpText(std::string const&)",
+    "KelpText::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    "KelpText::Print(FILE*, int) const",
+    "KelpText::PrintGZ(void*, int) const",
+    "KelpText::Accept(KelpVisitor*) const",
+    "KelpText::Clone() const",
+    "KelpText::CopyTo(KelpText*) const",
+    "KelpText::StreamIn(std::istream*, std::string*)",
+    // KelpDeclaration
+    "KelpDeclaration::KelpDeclaration(KelpDeclaration const&)",
+    "KelpDeclaration::operator=(KelpDeclaration const&)",
+    "KelpDeclaration::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    "KelpDeclaration::Accept(KelpVisitor*) const",
+    // KelpUnknown
+    "KelpUnknown::Parse(char const*, KelpParsingData*, KelpEncoding)",
+    "KelpUnknown::Print(FILE*, int) const",
+    "KelpUnknown::PrintGZ(void*, int) const",
+    "KelpUnknown::Accept(KelpVisitor*) const",
+    "KelpUnknown::Clone() const",
+    // KelpHandle
+    "KelpHandle::FirstChild() const",
+    "KelpHandle::FirstChild(char const*) const",
+    "KelpHandle::FirstChildElement() const",
+    "KelpHandle::FirstChildElement(char const*) const",
+    "KelpHandle::Child(int) const",
+    "KelpHandle::Child(char const*, int) const",
+    "KelpHandle::ChildElement(int) const",
+    "KelpHandle::ChildElement(char const*, int) const",
+    // Free operators
+    "operator>>(std::istream&, KelpNode&)",
+    "operator<<(std::ostream&, KelpNode const&)",
+    "operator<<(std::string&, KelpNode const&)",
+};
+
+// A test name that keeps overloads apart: "KelpNode::~KelpNode()" gives
+// "KelpNode_destroy_KelpNode_void", "(char const*)" gives "char_const_ptr".
+std::string TestName(const std::string& signature) {
+  std::string name;
+  auto separate = [&name] {
+    if (!name.empty() && name.back() != '_') name += '_';
+  };
+  for (size_t i = 0; i < signature.size(); ++i) {
+    char c = signature[i];
+    if (isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+      continue;
+    }
+    const char* word = nullptr;
+    switch (c) {
+      case '~':
+        word = "destroy";
+        break;
+      case '*':
+        word = "ptr";
+        break;
+      case '&':
+        word = "ref";
+        break;
+      case '<':
+        word = "lt";
+        break;
+      case '>':
+        word = "gt";
+        break;
+      case '(':
+        if (i + 1 < signature.size() && signature[i + 1] == ')') word = "void";
+        break;
+      default:
+        break;
+    }
+    separate();
+    if (word) {
+      name += word;
+      separate();
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+class EntryPoint : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EntryPoint, IsExported) {
+  ASSERT_FALSE(Exports().empty()) << "no symbols read from " << KELP_LIBRARY_FILE;
+  EXPECT_EQ(Exports().count(GetParam()), 1u) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, EntryPoint, ::testing::ValuesIn(kEntryPoints),
+                         [](const auto& row) { return TestName(row.param); });
+
+// Hosts never name these; exporting them would freeze them into the ABI.
+TEST(Internals, AreHidden) {
+  const char* const internalPrefixes[] = {
+      "KelpNode::Identify(",        "KelpElement::ReadContent(",
+      "KelpElement::ParseAtDepth(", "KelpElement::StreamAtDepth(",
+      "KelpText::IsBlank(",         "KelpPrinter::Visit",
+      "KelpPrinter::AppendIndent(", "KelpPrinter::AppendLineBreak(",
+  };
+  ASSERT_FALSE(Exports().empty());
+  for (const std::string& name : Exports()) {
+    EXPECT_NE(name.rfind("kelp::", 0), 0u) << "internal function exported: " << name;
+    EXPECT_EQ(name.find(" for kelp::"), std::string::npos) << "internal class exported: " << name;
+    for (const char* prefix : internalPrefixes)
+      EXPECT_NE(name.rfind(prefix, 0), 0u) << "internal member exported: " << name;
+  }
+}
+
+// The named internals exist in the library, so their absence above is visibility, not
+// a misspelling of their names.
+TEST(Internals, AreNamedAsDefined) {
+  std::string command =
+      std::string(KELP_NM) + " -C --defined-only '" + KELP_STATIC_LIBRARY_FILE + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string all;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+  pclose(pipe);
+  for (const char* name :
+       {"kelp::GetChar(", "kelp::SkipWhiteSpace(", "kelp::ReadText(", "kelp::EncodeString(",
+        "KelpNode::Identify(", "KelpElement::ReadContent(", "KelpPrinter::VisitEnter(",
+        "KelpPrinter::VisitExit(", "KelpPrinter::Visit("}) {
+    EXPECT_NE(all.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
