@@ -1,0 +1,158 @@
+// KelpPrinter and the two output operators: the indented and the compact layout.
+#include <stdio.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+#include "output/trees.h"
+
+namespace {
+
+using kelp_test::Cdata;
+using kelp_test::Comment;
+using kelp_test::Decl;
+using kelp_test::Doc;
+using kelp_test::El;
+using kelp_test::Tx;
+using kelp_test::Unknown;
+
+struct PrinterCase {
+  const char* name;
+  KelpNode* (*build)();
+  std::string indented;  // a printer with its default settings
+  std::string compact;   // the output operators
+  bool sameAsPrint;      // the indented layout is also what Print writes at depth 0
+};
+
+std::string Indented(const KelpNode& node) {
+  KelpPrinter printer;
+  node.Accept(&printer);
+  return printer.Str();
+}
+
+std::string PrintedToFile(const KelpNode& node) {
+  FILE* f = tmpfile();
+  if (!f) return "<no tmpfile>";
+  node.Print(f, 0);
+  std::string s;
+  rewind(f);
+  int c;
+  while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
+  fclose(f);
+  return s;
+}
+
+class Printer : public ::testing::TestWithParam<PrinterCase> {};
+
+TEST_P(Printer, IndentedLayout) {
+  const PrinterCase& c = GetParam();
+  std::unique_ptr<KelpNode> node(c.build());
+  EXPECT_EQ(Indented(*node), c.indented);
+  if (c.sameAsPrint) {
+    // A lone top-level node gets its line break from the document under Print.
+    std::string printed = PrintedToFile(*node);
+    if (!node->ToDocument()) printed += "\n";
+    EXPECT_EQ(printed, c.indented);
+  }
+}
+
+TEST_P(Printer, OperatorsCompactLayout) {
+  const PrinterCase& c = GetParam();
+  std::unique_ptr<KelpNode> node(c.build());
+  std::ostringstream stream;
+  EXPECT_EQ(&(stream << *node), &stream);
+  EXPECT_EQ(stream.str(), c.compact);
+  std::string s;
+  EXPECT_EQ(&(s << *node), &s);
+  EXPECT_EQ(s, c.compact);
+}
+
+const PrinterCase kPrinterCases[] = {
+    {"DocumentLikePrint",
+     [] {
+       return Doc({Decl("1.0"), El("r", {El("a", {Tx("x")}), El("b")})});
+     },
+     "<?xml version=\"1.0\" ?>\n<r>\n    <a>x</a>\n    <b />\n</r>\n",
+     "<?xml version=\"1.0\" ?><r><a>x</a><b /></r>", true},
+    {"MixedContentOnLinesOfItsOwn",
+     [] {
+       return El("p", {Tx("a"), El("b", {Tx("x")}), Tx("c")});
+     },
+     "<p>\n    a\n    <b>x</b>\n    c\n</p>\n", "<p>a<b>x</b>c</p>", false},
+    {"OnlyCdataChildIndented", [] { return El("e", {Cdata("x")}); },
+     "<e>\n    <![CDATA[x]]>\n</e>\n", "<e><![CDATA[x]]></e>", false},
+    {"TextEscaped", [] { return Tx("a < b"); }, "a &lt; b\n", "a &lt; b", false},
+    {"InlineTextEscaped", [] { return El("e", {Tx("a\nb&")}); }, "<e>a&#x0A;b&amp;</e>\n",
+     "<e>a&#x0A;b&amp;</e>", true},
+    {"DoubleQuoteValueUsesApostrophes",
+     [] {
+       return El("e", {{"q", "say \"hi\""}, {"n", "1"}});
+     },
+     "<e q='say &quot;hi&quot;' n=\"1\" />\n", "<e q='say &quot;hi&quot;' n=\"1\" />", true},
+    {"DeclarationBelowTopIndented", [] { return El("e", {Decl("1.0", "", "yes")}); },
+     "<e>\n    <?xml version=\"1.0\" standalone=\"yes\" ?>\n</e>\n",
+     "<e><?xml version=\"1.0\" standalone=\"yes\" ?></e>", false},
+    {"CommentAndUnknown",
+     [] {
+       return El("r", {Comment(" c "), Unknown("!x y"), El("z")});
+     },
+     "<r>\n    <!-- c -->\n    <!x y>\n    <z />\n</r>\n", "<r><!-- c --><!x y><z /></r>", true},
+    {"StoredLineBreaksSurviveCompact",
+     [] {
+       return Doc({Comment("a\nb"), El("e", {Cdata("c\nd")})});
+     },
+     "<!--a\nb-->\n<e>\n    <![CDATA[c\nd]]>\n</e>\n", "<!--a\nb--><e><![CDATA[c\nd]]></e>", false},
+    {"NestedIndentation", [] { return El("a", {El("b", {El("c", {Tx("t")})})}); },
+     "<a>\n    <b>\n        <c>t</c>\n    </b>\n</a>\n", "<a><b><c>t</c></b></a>", true},
+    {"EmptyDocument", [] { return Doc(); }, "", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, Printer, ::testing::ValuesIn(kPrinterCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PrinterState, AccumulatesAcrossWalks) {
+  std::unique_ptr<KelpNode> a(El("a", {Tx("x")}));
+  std::unique_ptr<KelpNode> b(El("b", {El("c")}));
+  KelpPrinter printer;
+  a->Accept(&printer);
+  b->Accept(&printer);
+  EXPECT_EQ(printer.Str(), "<a>x</a>\n<b>\n    <c />\n</b>\n");
+  EXPECT_STREQ(printer.CStr(), printer.Str().c_str());
+  EXPECT_EQ(printer.Size(), printer.Str().size());
+
+  KelpPrinter compact;
+  compact.SetStreamPrinting();
+  a->Accept(&compact);
+  b->Accept(&compact);
+  EXPECT_EQ(compact.Str(), "<a>x</a><b><c /></b>");
+}
+
+TEST(PrinterState, AppendKeepsWhatTheStringHeld) {
+  std::unique_ptr<KelpNode> e(El("e", {{"k", "v"}}));
+  std::string s = "before:";
+  (s << *e) << *e;
+  EXPECT_EQ(s, "before:<e k=\"v\" /><e k=\"v\" />");
+  std::ostringstream stream;
+  stream << "before:" << *e;
+  EXPECT_EQ(stream.str(), "before:<e k=\"v\" />");
+}
+
+TEST(PrinterState, NoByteOrderMark) {
+  KelpDocument doc;
+  doc.Parse("\xEF\xBB\xBF<a>x</a>");
+  ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+  ASSERT_TRUE(doc.UseBom());
+  std::string s;
+  s << doc;
+  EXPECT_EQ(s, "<a>x</a>");
+  std::ostringstream stream;
+  stream << doc;
+  EXPECT_EQ(stream.str(), "<a>x</a>");
+}
+
+}  // namespace
