@@ -9,7 +9,7 @@
 namespace {
 
 bool IsEndOfList(const KelpAttribute* neighbour) {
-  return *neighbour->Value() == '\0' && *neighbour->Name() == '\0';
+  return neighbour->ValueStr().empty() && neighbour->NameString().empty();
 }
 
 }  // namespace

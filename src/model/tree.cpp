@@ -37,12 +37,29 @@ void RecordOutOfMemory(KelpNode* node) {
     document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
 }
 
+// The node after `source` in document order, skipping its children, or null after the
+// last node below `from`; `target` climbs along with it.
+const KelpNode* Advance(const KelpNode& from, const KelpNode* source, KelpNode** target) {
+  while (source != &from && !source->NextSibling()) {
+    source = source->Parent();
+    *target = (*target)->Parent();
+  }
+  return source == &from ? 0 : source->NextSibling();
+}
+
 }  // namespace
 
 void CopyChildren(const KelpNode& from, KelpNode* to) {
   const KelpNode* source = from.FirstChild();
   KelpNode* target = to;  // always the copy of source's parent
   while (source) {
+    if (target != to && source->ToDocument()) {
+      // A copy made one Clone at a time builds each element's copy before linking it, so
+      // a document nested below it is refused where no document can record the error.
+      // Here the copy of its parent is already linked, so leave it out silently.
+      source = Advance(from, source, &target);
+      continue;
+    }
     KelpNode* copy = CloneWithoutChildren(*source);
     if (!copy) RecordOutOfMemory(to);
     KelpNode* linked = copy ? target->LinkEndChild(copy) : 0;
@@ -51,12 +68,7 @@ void CopyChildren(const KelpNode& from, KelpNode* to) {
       source = source->FirstChild();
       continue;
     }
-    while (source != &from && !source->NextSibling()) {
-      source = source->Parent();
-      target = target->Parent();
-    }
-    if (source == &from) break;
-    source = source->NextSibling();
+    source = Advance(from, source, &target);
   }
 }
 

@@ -96,6 +96,10 @@ TEST_F(OwnedSet, AnEmptyNameAndValueEndsTheWalk) {
   KelpAttribute* valued = Add("", "v");
   EXPECT_EQ(y->Next(), named);
   EXPECT_EQ(named->Next(), valued);
+  // A value that holds only a NUL byte is not empty.
+  KelpAttribute* nul = new KelpAttribute(std::string(""), std::string("\0", 1));
+  set.Add(nul);
+  EXPECT_EQ(valued->Next(), nul);
 }
 
 TEST(AttributeTest, AFreeAttributeHasNoNeighbours) {

@@ -344,4 +344,41 @@ TEST(NodeTest, CopyingADocumentWithANestedDocumentRecordsOnTheCopy) {
   delete copy;
 }
 
+// A document nested deeper down is left out inside the copy of its parent element,
+// which is not yet in any document while its children are copied: nothing records.
+TEST(NodeTest, CopyingADocumentWithADeeperNestedDocumentRecordsNothing) {
+  KelpDocument source;
+  KelpNode* root = source.LinkEndChild(new KelpElement("root"));
+  root->LinkEndChild(new KelpElement("a"));
+  KelpNode* x = root->LinkEndChild(new KelpElement("x"));
+  root->LinkEndChild(new KelpElement("b"));
+  root->ReplaceChild(x, KelpDocument("nested"));
+
+  KelpDocument copy(source);
+  ASSERT_NE(copy.FirstChild(), nullptr);
+  EXPECT_EQ(Children(*copy.FirstChild()), "a,b");
+  EXPECT_FALSE(copy.Error());
+
+  KelpDocument assigned;
+  assigned = source;
+  ASSERT_NE(assigned.FirstChild(), nullptr);
+  EXPECT_EQ(Children(*assigned.FirstChild()), "a,b");
+  EXPECT_FALSE(assigned.Error());
+}
+
+// Copying an element into one that is in a document links the copied children there.
+TEST(NodeTest, AssigningAnElementWithANestedDocumentRecordsOnTheTargetsDocument) {
+  KelpElement source("s");
+  KelpNode* x = source.LinkEndChild(new KelpElement("x"));
+  source.LinkEndChild(new KelpElement("y"));
+  source.ReplaceChild(x, KelpDocument("nested"));
+  KelpDocument doc;
+  KelpElement* target = new KelpElement("t");
+  doc.LinkEndChild(target);
+  KELP_MISUSE(*target = source,
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  EXPECT_EQ(Children(*target), "y");
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_DOCUMENT_NOT_AT_ROOT);
+}
+
 }  // namespace
