@@ -15,6 +15,8 @@
 #include "files/load_text.h"
 #include "kelpdll.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // Reads a stream that cannot seek from its current position to its end.
@@ -28,6 +30,14 @@ kelp::ChunkedReadResult ReadToEnd(FILE* file, char** buf, size_t* length) {
         return static_cast<long>(got);
       },
       buf, length);
+}
+
+// A directory opens as a stream on POSIX systems, and some file systems give it a
+// huge end position, which would otherwise read as a failed allocation of that size.
+bool IsDirectory(FILE* file) {
+  struct stat info;
+  int fd = fileno(file);
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -55,6 +65,10 @@ bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
   }
   Clear();
   location.Clear();
+  if (IsDirectory(file)) {
+    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
 
   if (fseek(file, 0, SEEK_END) != 0) {
     char* buf = 0;

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <zlib.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -41,6 +42,8 @@ struct Loader {
   bool gzip_file;  // the file on disk is compressed
   bool (*load)(KelpDocument& doc, const std::string& path);
 };
+
+void PrintTo(const Loader& c, std::ostream* os) { *os << c.name; }
 
 const Loader kLoaders[] = {
     {"ByName", false,
@@ -98,6 +101,8 @@ struct TextCase {
   const char* values;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 const TextCase kTexts[] = {
     {"LineFeedsKept", "<!--a\nb-->\n<!--c-->\n", "a\nb|c"},
     {"CrLfBecomesLf", "<!--a\r\nb-->\r\n<!--c-->\r\n", "a\nb|c"},
@@ -141,6 +146,8 @@ struct SizeCase {
   std::string bytes;
   size_t body;  // expected length of the comment body
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 std::string CrLfAcrossChunks() {
   std::string text = CommentOfSize(0x100000 + 100);
@@ -196,6 +203,8 @@ struct EarlyFailure {
   bool keeps_children;  // fails before the document is emptied
 };
 
+void PrintTo(const EarlyFailure& c, std::ostream* os) { *os << c.name; }
+
 std::string DamagedGz(const TempDir& tmp, const char* name, int kind) {
   std::string path = tmp.Path(name);
   kelp_test::WriteGz(path, "<a>" + std::string(5000, 'y') + "</a>");
@@ -239,6 +248,12 @@ const EarlyFailure kEarlyFailures[] = {
        fclose(file);
        return ok;
      },
+     KELP_ERROR_OPENING_FILE, false},
+    {"Directory",
+     [](KelpDocument& doc, const TempDir& tmp) { return doc.LoadFile(tmp.path().c_str()); },
+     KELP_ERROR_OPENING_FILE, false},
+    {"GzDirectory",
+     [](KelpDocument& doc, const TempDir& tmp) { return doc.LoadFileGZ(tmp.path().c_str()); },
      KELP_ERROR_OPENING_FILE, false},
     {"GzMissingFile",
      [](KelpDocument& doc, const TempDir& tmp) {

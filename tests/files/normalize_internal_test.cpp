@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ struct FoldCase {
   std::string in;
   std::string out;
 };
+
+void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.name; }
 
 const FoldCase kFoldCases[] = {
     {"Empty", "", ""},
@@ -78,6 +81,8 @@ struct ChunkCase {
   size_t size;
   size_t calls;
 };
+
+void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.name; }
 
 const ChunkCase kChunkCases[] = {
     {"Empty", 0, 1},

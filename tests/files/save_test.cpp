@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <zlib.h>
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,8 @@ struct SavedText {
   std::string xml;
 };
 
+void PrintTo(const SavedText& c, std::ostream* os) { *os << c.name; }
+
 const SavedText kSavedTexts[] = {
     {"Empty", ""},
     {"Declaration", "<?xml version='1.0' encoding='UTF-8'?><r a='1' b='x\"y'><c/>t &amp; u</r>"},
@@ -149,6 +152,8 @@ struct FailedSave {
   const char* name;
   bool (*run)(const KelpDocument& doc, const TempDir& tmp);
 };
+
+void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 
 const FailedSave kFailedSaves[] = {
     {"FullDevice",
