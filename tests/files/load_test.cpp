@@ -296,7 +296,8 @@ class FailsEarly : public ::testing::TestWithParam<EarlyFailure> {
 TEST_P(FailsEarly, RecordsItsCodeWithoutPosition) {
   const EarlyFailure& failure = GetParam();
   KelpDocument doc;
-  doc.LinkEndChild(new KelpElement("old"));
+  ASSERT_NE(doc.Parse("<old/>"), nullptr);
+  ASSERT_EQ(doc.Row(), 1);
 
   EXPECT_FALSE(failure.run(doc, tmp_));
   ASSERT_TRUE(doc.Error());
@@ -304,6 +305,9 @@ TEST_P(FailsEarly, RecordsItsCodeWithoutPosition) {
   EXPECT_EQ(doc.ErrorRow(), 0);
   EXPECT_EQ(doc.ErrorCol(), 0);
   EXPECT_EQ(CountChildren(doc), failure.keeps_children ? 1 : 0);
+  // Emptying the document also forgets where it was parsed from.
+  EXPECT_EQ(doc.Row(), failure.keeps_children ? 1 : 0);
+  EXPECT_EQ(doc.Column(), failure.keeps_children ? 1 : 0);
 }
 
 TEST_P(FailsEarly, KeepsAnEarlierError) {
