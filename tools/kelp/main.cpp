@@ -22,9 +22,7 @@ int ToolUsageError(const std::string& message) {
   return kExitTrouble;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Dispatch(int argc, char** argv) {
   if (argc < 2) return ToolUsageError("no command given");
   std::string first = argv[1];
   if (first == "-h" || first == "--help") {
@@ -61,7 +59,13 @@ int main(int argc, char** argv) {
     kelp_tool::PrintCommandHelp(*command);
     return kExitOk;
   }
-  int status = command->run(args.operands, args.output);
+  return command->run(args.operands, args.output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = Dispatch(argc, argv);
   // Output to a closed or full standard output must not pass for success.
   errno = 0;
   if ((fflush(stdout) != 0 || ferror(stdout)) && status != kExitTrouble)

@@ -1,0 +1,16 @@
+# End-to-end tests of the kelp tool: a driver runs the built binary on the fixtures in
+# tool/data and compares its standard output, standard error and exit status.
+if(TARGET kelp_tool)
+  add_executable(tool_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/tool_test.cpp
+                            ${CMAKE_CURRENT_SOURCE_DIR}/tool/run_tool.cpp)
+  target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(tool_tests PRIVATE kelp ZLIB::ZLIB GTest::gtest GTest::gtest_main
+                                           kelp_warnings)
+  target_compile_definitions(tool_tests PRIVATE
+    KELP_TOOL_PATH="$<TARGET_FILE:kelp_tool>"
+    KELP_TOOL_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tool/data"
+    KELP_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
+  add_dependencies(tool_tests kelp_tool)
+  gtest_discover_tests(tool_tests DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endif()

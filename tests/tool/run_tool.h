@@ -1,0 +1,27 @@
+// Runs the kelp binary as a shell would and captures what it did.
+#ifndef KELP_TESTS_TOOL_RUN_TOOL_H_
+#define KELP_TESTS_TOOL_RUN_TOOL_H_
+
+#include <string>
+#include <vector>
+
+struct ToolRun {
+  int status;  // exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with `args` in the directory `cwd`, standard input read from the file
+// `input` (/dev/null when empty) and standard output written to `output` (captured
+// when empty).
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
+                const std::string& input = "", const std::string& output = "");
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` gzip-compressed.
+void WriteGzFile(const std::string& path, const std::string& bytes);
+// The uncompressed content of a gzip (or plain) file.
+std::string ReadGzFile(const std::string& path);
+
+#endif  // KELP_TESTS_TOOL_RUN_TOOL_H_

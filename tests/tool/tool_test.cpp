@@ -1,0 +1,566 @@
+// Runs the kelp binary end to end on small fixtures, as a user would from a shell, and
+// compares standard output, standard error and the exit status byte for byte.
+#include <stdio.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+#include "tool/run_tool.h"
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSmallIndented[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+    "<!DOCTYPE shelf>\n"
+    "<!-- two items -->\n"
+    "<shelf owner=\"Ana &amp; Jo\">\n"
+    "    <item n=\"1\" note='say &quot;hi&quot;'>first</item>\n"
+    "    <item n=\"2\">\n"
+    "        <![CDATA[a < b]]>\n"
+    "</item>\n"
+    "    <box>\n"
+    "        <item n=\"3\" />\n"
+    "    </box>\n"
+    "</shelf>\n";
+
+const char kSmallCompact[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE shelf><!-- two items -->"
+    "<shelf owner=\"Ana &amp; Jo\"><item n=\"1\" note='say &quot;hi&quot;'>first</item>"
+    "<item n=\"2\"><![CDATA[a < b]]></item><box><item n=\"3\" /></box></shelf>\n";
+
+// The bad line holds a tab: its column counts tab stops of 4, and the tab is echoed.
+#define BROKEN_REPORT(file)                     \
+  file ":4:18: error: Error reading end tag.\n" \
+       "\t  <title>Kelp</titel>\n"              \
+       "                 ^\n"
+
+const char kBomFile[] = "\xEF\xBB\xBF<a>\xC3\xA9</a>\n";
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A scratch directory holding the fixtures, the bundled sample, gzip copies of both and
+// a CR LF copy of the broken file; every run happens inside it.
+class ToolDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kelp-tool-XXXXXX").string();
+    ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+    dir_ = tmpl;
+    for (const auto& entry : fs::directory_iterator(KELP_TOOL_DATA_DIR))
+      fs::copy_file(entry.path(), dir_ / entry.path().filename());
+    fs::copy_file(fs::path(KELP_EXAMPLES_DIR) / "catalog.xml", dir_ / "catalog.xml");
+    fs::copy_file(fs::path(KELP_EXAMPLES_DIR) / "catalog.xml.gz", dir_ / "catalog.xml.gz");
+    for (const char* name : {"small.xml", "broken.xml"})
+      WriteGzFile(Path(std::string(name) + ".gz"), ReadFile(Path(name)));
+    WriteFile(Path("broken-crlf.xml"), WithCrLf(ReadFile(Path("broken.xml"))));
+    fixtures_ = Listing();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  ToolRun Run(const std::vector<std::string>& args, const std::string& input = "",
+              const std::string& output = "") const {
+    return RunTool(args, dir_.string(), input.empty() ? "" : Path(input), output);
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The directory holds the fixtures plus exactly `added`: no temporary file is left.
+  void ExpectOnlyAdded(std::vector<std::string> added) const {
+    added.insert(added.end(), fixtures_.begin(), fixtures_.end());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(Listing(), added);
+  }
+
+  fs::path dir_;
+  std::vector<std::string> fixtures_;
+};
+
+struct ToolCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* input;  // fixture fed to standard input; empty: none
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Names the row in failure messages instead of dumping its bytes.
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+
+class ToolCases : public ToolDir, public ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(ToolCases, OutputAndStatus) {
+  const ToolCase& c = GetParam();
+  ToolRun run = Run(c.args, c.input);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+const ToolCase kCheckCases[] = {
+    {"GoodFile", {"check", "small.xml"}, "", 0, "", ""},
+    {"GoodGzip", {"check", "small.xml.gz", "catalog.xml.gz"}, "", 0, "", ""},
+    {"BrokenFile", {"check", "broken.xml"}, "", 1, "", BROKEN_REPORT("broken.xml")},
+    {"BrokenGzipShowsDecompressedLine",
+     {"check", "broken.xml.gz"},
+     "",
+     1,
+     "",
+     BROKEN_REPORT("broken.xml.gz")},
+    {"BrokenCrLfFile", {"check", "broken-crlf.xml"}, "", 1, "", BROKEN_REPORT("broken-crlf.xml")},
+    {"BrokenStdin", {"check", "-"}, "broken.xml", 1, "", BROKEN_REPORT("<stdin>")},
+    {"BrokenCrLfStdin", {"check", "-"}, "broken-crlf.xml", 1, "", BROKEN_REPORT("<stdin>")},
+    {"ByteOrderMarkTakesNoColumn",
+     {"check", "bom-broken.xml"},
+     "",
+     1,
+     "",
+     "bom-broken.xml:1:7: error: Error reading end tag.\n<a><b></a>\n      ^\n"},
+    {"EmptyFileHasNoPosition",
+     {"check", "empty.xml"},
+     "",
+     1,
+     "",
+     "empty.xml: error: Error document empty.\n"},
+    {"EmptyStdin", {"check", "-"}, "", 1, "", "<stdin>: error: Error document empty.\n"},
+    {"MissingFile",
+     {"check", "missing.xml"},
+     "",
+     2,
+     "",
+     "kelp: missing.xml: No such file or directory\n"},
+    {"Directory", {"check", "."}, "", 2, "", "kelp: .: Is a directory\n"},
+    {"ReportsEveryFile",
+     {"check", "broken.xml", "small.xml", "empty.xml"},
+     "",
+     1,
+     "",
+     BROKEN_REPORT("broken.xml") "empty.xml: error: Error document empty.\n"},
+    {"IoErrorOutranksBrokenFile",
+     {"check", "missing.xml", "broken.xml"},
+     "",
+     2,
+     "",
+     "kelp: missing.xml: No such file or directory\n" BROKEN_REPORT("broken.xml")},
+    {"NoFile", {"check"}, "", 2, "", "kelp check: missing FILE\nTry 'kelp check --help'.\n"},
+};
+
+const ToolCase kLayoutCases[] = {
+    {"FormatIndented", {"format", "small.xml"}, "", 0, kSmallIndented, ""},
+    {"FormatGzipInput", {"format", "small.xml.gz"}, "", 0, kSmallIndented, ""},
+    {"FormatStdin", {"format", "-"}, "small.xml", 0, kSmallIndented, ""},
+    {"FormatDashOutputIsStdout", {"format", "small.xml", "-o", "-"}, "", 0, kSmallIndented, ""},
+    {"FormatKeepsByteOrderMark", {"format", "bom.xml"}, "", 0, kBomFile, ""},
+    {"FormatBrokenFile", {"format", "broken.xml"}, "", 1, "", BROKEN_REPORT("broken.xml")},
+    {"FormatMissingFile",
+     {"format", "missing.xml"},
+     "",
+     2,
+     "",
+     "kelp: missing.xml: No such file or directory\n"},
+    {"FormatTwoFiles",
+     {"format", "small.xml", "bom.xml"},
+     "",
+     2,
+     "",
+     "kelp format: unexpected argument 'bom.xml'\nTry 'kelp format --help'.\n"},
+    {"FormatUnknownOption",
+     {"format", "-x", "small.xml"},
+     "",
+     2,
+     "",
+     "kelp format: unknown option '-x'\nTry 'kelp format --help'.\n"},
+    {"FormatOutputWithoutName",
+     {"format", "small.xml", "-o"},
+     "",
+     2,
+     "",
+     "kelp format: option '-o' needs a file name\nTry 'kelp format --help'.\n"},
+    {"CompactLayout", {"compact", "small.xml"}, "", 0, kSmallCompact, ""},
+    {"CompactStdin", {"compact", "-"}, "small.xml", 0, kSmallCompact, ""},
+    {"CompactKeepsByteOrderMark", {"compact", "bom.xml"}, "", 0, kBomFile, ""},
+    {"CompactNoFile",
+     {"compact"},
+     "",
+     2,
+     "",
+     "kelp compact: missing FILE\nTry 'kelp compact --help'.\n"},
+};
+
+#define BAD_PATH(path, reason) "kelp get: bad path '" path "': " reason "\nTry 'kelp get --help'.\n"
+
+const ToolCase kGetCases[] = {
+    {"ElementText",
+     {"get", "catalog.xml", "catalog/book[2]/title"},
+     "",
+     0,
+     "Tides & Currents\n",
+     ""},
+    {"Attribute", {"get", "catalog.xml", "catalog/book[1]@id"}, "", 0, "bk101\n", ""},
+    {"SlashBeforeAttributeAndLeadingSlash",
+     {"get", "catalog.xml", "/catalog/book[3]/@lang"},
+     "",
+     0,
+     "fr\n",
+     ""},
+    {"IndexDefaultsToFirst",
+     {"get", "catalog.xml", "catalog/magazine/title"},
+     "",
+     0,
+     "Coastal Review\n",
+     ""},
+    {"IndexCountsSameNamedOnly", {"get", "small.xml", "shelf/box/item@n"}, "", 0, "3\n", ""},
+    {"FromGzip",
+     {"get", "catalog.xml.gz", "catalog/book[3]/author"},
+     "",
+     0,
+     "C\xC3\xA9line Durand\n",
+     ""},
+    {"FromStdin", {"get", "-", "shelf@owner"}, "small.xml", 0, "Ana & Jo\n", ""},
+    {"CdataText", {"get", "small.xml", "shelf/item[2]"}, "", 0, "a < b\n", ""},
+    {"ElementWithoutText", {"get", "small.xml", "shelf/box"}, "", 0, "\n", ""},
+    {"MissingElement",
+     {"get", "catalog.xml", "catalog/book[4]/title"},
+     "",
+     1,
+     "",
+     "kelp: catalog.xml: nothing at 'catalog/book[4]/title'\n"},
+    {"MissingAttribute",
+     {"get", "catalog.xml", "catalog/book[1]@isbn"},
+     "",
+     1,
+     "",
+     "kelp: catalog.xml: nothing at 'catalog/book[1]@isbn'\n"},
+    {"WrongRoot",
+     {"get", "catalog.xml", "book"},
+     "",
+     1,
+     "",
+     "kelp: catalog.xml: nothing at 'book'\n"},
+    {"BrokenFile", {"get", "broken.xml", "catalog"}, "", 1, "", BROKEN_REPORT("broken.xml")},
+    {"MissingPath",
+     {"get", "catalog.xml"},
+     "",
+     2,
+     "",
+     "kelp get: missing PATH\nTry 'kelp get --help'.\n"},
+    {"IndexZero",
+     {"get", "catalog.xml", "catalog/book[0]"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog/book[0]", "index of 'book' must be a number from 1 in [ ]")},
+    {"IndexNotNumber",
+     {"get", "catalog.xml", "catalog/book[x]"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog/book[x]", "index of 'book' must be a number from 1 in [ ]")},
+    {"IndexUnclosed",
+     {"get", "catalog.xml", "catalog/book[2"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog/book[2", "index of 'book' must be a number from 1 in [ ]")},
+    {"IndexTooLarge",
+     {"get", "catalog.xml", "catalog/book[99999999999]"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog/book[99999999999]", "index of 'book' must be a number from 1 in [ ]")},
+    {"EmptyStep",
+     {"get", "catalog.xml", "catalog//title"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog//title", "missing element name before '/'")},
+    {"TrailingSlash",
+     {"get", "catalog.xml", "catalog/"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog/", "missing element name at the end")},
+    {"AttributeOnly",
+     {"get", "catalog.xml", "@id"},
+     "",
+     2,
+     "",
+     BAD_PATH("@id", "missing element name before '@'")},
+    {"EmptyAttributeName",
+     {"get", "catalog.xml", "catalog@"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog@", "missing attribute name after '@'")},
+    {"StepAfterAttribute",
+     {"get", "catalog.xml", "catalog@id/x"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog@id/x", "unexpected '/' after the attribute name")},
+    {"StrayBracket",
+     {"get", "catalog.xml", "catalog]"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog]", "unexpected ']' after 'catalog'")},
+    {"EmptyPath", {"get", "catalog.xml", ""}, "", 2, "", BAD_PATH("", "the path is empty")},
+};
+
+const ToolCase kToolCases[] = {
+    {"NoCommand", {}, "", 2, "", "kelp: no command given\nTry 'kelp --help'.\n"},
+    {"UnknownCommand", {"frob"}, "", 2, "", "kelp: unknown command 'frob'\nTry 'kelp --help'.\n"},
+    {"UnknownOption", {"--frob"}, "", 2, "", "kelp: unknown option '--frob'\nTry 'kelp --help'.\n"},
+    {"HelpForUnknownCommand",
+     {"help", "frob"},
+     "",
+     2,
+     "",
+     "kelp: unknown command 'frob'\nTry 'kelp --help'.\n"},
+    {"GetTakesNoOutputOption",
+     {"get", "catalog.xml", "catalog", "-o", "x"},
+     "",
+     2,
+     "",
+     "kelp get: unknown option '-o'\nTry 'kelp get --help'.\n"},
+};
+
+auto CaseName = [](const auto& row) { return std::string(row.param.name); };
+INSTANTIATE_TEST_SUITE_P(Check, ToolCases, ::testing::ValuesIn(kCheckCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Layout, ToolCases, ::testing::ValuesIn(kLayoutCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Get, ToolCases, ::testing::ValuesIn(kGetCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tool, ToolCases, ::testing::ValuesIn(kToolCases), CaseName);
+
+// ---- writing files ---------------------------------------------------------------------
+
+using Output = ToolDir;
+
+TEST_F(Output, PlainFileGetsTheLayoutAndStdoutNothing) {
+  for (const char* command : {"format", "compact"}) {
+    SCOPED_TRACE(command);
+    ToolRun run = Run({command, "small.xml", "--output=out.xml"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(Path("out.xml")),
+              std::string(command) == "format" ? kSmallIndented : kSmallCompact);
+    ExpectOnlyAdded({"out.xml"});
+  }
+}
+
+TEST_F(Output, GzSuffixCompresses) {
+  for (const char* command : {"format", "compact"}) {
+    SCOPED_TRACE(command);
+    ToolRun run = Run({command, "bom.xml", "-o", "out.xml.gz"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(Path("out.xml.gz")).substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(ReadGzFile(Path("out.xml.gz")), kBomFile);  // the mark survives compression
+    ExpectOnlyAdded({"out.xml.gz"});
+  }
+  ASSERT_EQ(Run({"format", "small.xml", "-o", "small-out.xml.gz"}).status, 0);
+  EXPECT_EQ(ReadGzFile(Path("small-out.xml.gz")), kSmallIndented);
+}
+
+TEST_F(Output, FailedLoadLeavesTheTargetAlone) {
+  WriteFile(Path("out.xml"), "precious");
+  ToolRun run = Run({"format", "broken.xml", "-o", "out.xml"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, BROKEN_REPORT("broken.xml"));
+  EXPECT_EQ(ReadFile(Path("out.xml")), "precious");
+  ExpectOnlyAdded({"out.xml"});
+}
+
+TEST_F(Output, FailedRenameRemovesTheTemporaryFile) {
+  fs::create_directory(Path("out.xml"));
+  ToolRun run = Run({"format", "small.xml", "-o", "out.xml"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kelp: out.xml: Is a directory\n");
+  ExpectOnlyAdded({"out.xml"});
+}
+
+TEST_F(Output, MissingDirectoryIsAnIoError) {
+  ToolRun run = Run({"compact", "small.xml", "-o", "nowhere/out.xml"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kelp: nowhere/out.xml: No such file or directory\n");
+  ExpectOnlyAdded({});
+}
+
+TEST_F(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
+  WriteFile(Path("old.xml"), "x");
+  ASSERT_EQ(chmod(Path("old.xml").c_str(), 0640), 0);
+  ASSERT_EQ(Run({"format", "small.xml", "-o", "old.xml"}).status, 0);
+  ASSERT_EQ(Run({"format", "small.xml", "-o", "new.xml"}).status, 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(Path("old.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat(Path("new.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST_F(Output, InPlaceRewrite) {
+  ToolRun run = Run({"format", "small.xml", "-o", "small.xml"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(Path("small.xml")), kSmallIndented);
+  ExpectOnlyAdded({});
+}
+
+TEST_F(Output, FullStandardOutputIsAnIoError) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"format", "catalog.xml"},
+                                        {"compact", "catalog.xml"},
+                                        {"get", "catalog.xml", "catalog@shop"},
+                                        {"stats", "catalog.xml"},
+                                        {"--help"}}) {
+    SCOPED_TRACE(args[0]);
+    ToolRun run = Run(args, "", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "kelp: <stdout>: No space left on device\n");
+  }
+}
+
+TEST_F(Output, FormatIsTheLibrarysSave) {
+  KelpDocument doc;
+  ASSERT_TRUE(doc.LoadFile(Path("catalog.xml").c_str()));
+  ASSERT_TRUE(doc.SaveFile(Path("saved.xml").c_str()));
+  ToolRun run = Run({"format", "catalog.xml"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, ReadFile(Path("saved.xml")));
+}
+
+// ---- the bundled sample ----------------------------------------------------------------
+
+TEST_F(Output, BundledSampleMatchesItsCompressedCopy) {
+  EXPECT_EQ(ReadFile(Path("catalog.xml.gz")).substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(ReadGzFile(Path("catalog.xml.gz")), ReadFile(Path("catalog.xml")));
+  ToolRun plain = Run({"format", "catalog.xml"});
+  ToolRun gz = Run({"format", "catalog.xml.gz"});
+  EXPECT_EQ(gz.status, 0);
+  EXPECT_EQ(gz.err, "");
+  EXPECT_EQ(gz.out, plain.out);
+  EXPECT_EQ(gz.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<!--", 0), 0u) << gz.out;
+}
+
+// ---- stats -----------------------------------------------------------------------------
+
+using Stats = ToolDir;
+
+// Everything but the timing lines, which vary; those are checked for their form.
+void ExpectStats(const ToolRun& run, const std::string& counts) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  size_t timing = run.out.find("load time:");
+  ASSERT_NE(timing, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(0, timing), counts);
+  double ms = -1, rate = -1;
+  char tail[32] = "";
+  ASSERT_EQ(sscanf(run.out.c_str() + timing, "load time: %lf ms\nthroughput: %lf %31[^\n]", &ms,
+                   &rate, tail),
+            3)
+      << run.out;
+  EXPECT_GE(ms, 0);
+  EXPECT_GT(rate, 0);
+  EXPECT_STREQ(tail, "MB/s");
+  EXPECT_EQ(run.out.back(), '\n');
+}
+
+const char kSmallCounts[] =
+    "elements:      5\n"
+    "attributes:    5\n"
+    "text:          1\n"
+    "cdata:         1\n"
+    "comments:      1\n"
+    "declarations:  1\n"
+    "unknown:       1\n"
+    "max depth:     3\n";
+
+TEST_F(Stats, CountsEveryKind) {
+  ExpectStats(Run({"stats", "small.xml"}),
+              "file:          small.xml\ninput size:    222 bytes\n" + std::string(kSmallCounts));
+}
+
+TEST_F(Stats, GzipReportsBothSizes) {
+  std::string size = std::to_string(fs::file_size(Path("small.xml.gz")));
+  ExpectStats(Run({"stats", "small.xml.gz"}),
+              "file:          small.xml.gz\ninput size:    " + size +
+                  " bytes (222 uncompressed)\n" + kSmallCounts);
+}
+
+TEST_F(Stats, Stdin) {
+  ExpectStats(Run({"stats", "-"}, "small.xml"),
+              "file:          <stdin>\ninput size:    222 bytes\n" + std::string(kSmallCounts));
+}
+
+TEST_F(Stats, BrokenFile) {
+  ToolRun run = Run({"stats", "broken.xml"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, BROKEN_REPORT("broken.xml"));
+}
+
+// ---- help and version ------------------------------------------------------------------
+
+using Help = ToolDir;
+
+TEST_F(Help, Version) {
+  ToolRun run = Run({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "kelp " + std::to_string(KELP_VERSION_MAJOR) + "." +
+                         std::to_string(KELP_VERSION_MINOR) + "." +
+                         std::to_string(KELP_VERSION_PATCH) + "\n");
+}
+
+TEST_F(Help, ToolHelpListsEveryCommand) {
+  for (const char* flag : {"--help", "-h", "help"}) {
+    ToolRun run = Run({flag});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.compare(0, 30, "Usage: kelp COMMAND [ARGUMENTS"), 0) << run.out;
+    for (const char* command : {"check FILE...", "format FILE [-o OUT]", "compact FILE [-o OUT]",
+                                "get FILE PATH", "stats FILE"})
+      EXPECT_NE(run.out.find(std::string("\n  ") + command), std::string::npos) << command;
+  }
+}
+
+TEST_F(Help, EachCommandHasItsOwnHelp) {
+  const std::vector<std::string> usages = {"check FILE...", "format FILE [-o OUT]",
+                                           "compact FILE [-o OUT]", "get FILE PATH", "stats FILE"};
+  for (const std::string& usage : usages) {
+    std::string command = usage.substr(0, usage.find(' '));
+    // Help wins over everything else on the line, even a missing file.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{command, "--help"},
+                                                 {command, "missing.xml", "-h"},
+                                                 {"help", command}}) {
+      ToolRun run = Run(args);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out.compare(0, 13 + usage.size(), "Usage: kelp " + usage + "\n"), 0) << run.out;
+      EXPECT_EQ(run.out.find("-o, --output") != std::string::npos,
+                usage.find("-o OUT") != std::string::npos)
+          << run.out;
+    }
+  }
+}
+
+}  // namespace
