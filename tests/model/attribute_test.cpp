@@ -91,15 +91,27 @@ TEST_F(OwnedSet, AnEmptyNameAndValueEndsTheWalk) {
   EXPECT_EQ(y->Previous(), nullptr);
   EXPECT_EQ(blank->Next(), y);
   EXPECT_EQ(blank->Previous(), x);
-  // Only both empty together mark the end.
-  KelpAttribute* named = Add("n", "");
+}
+
+TEST_F(OwnedSet, OnlyBothEmptyTogetherMarkTheEnd) {
+  KelpAttribute* x = Add("x", "1");
   KelpAttribute* valued = Add("", "v");
-  EXPECT_EQ(y->Next(), named);
-  EXPECT_EQ(named->Next(), valued);
-  // A value that holds only a NUL byte is not empty.
+  KelpAttribute* named = Add("n", "");
+  KelpAttribute* y = Add("y", "2");
+  EXPECT_EQ(x->Next(), valued);
+  EXPECT_EQ(valued->Next(), named);
+  EXPECT_EQ(named->Next(), y);
+  EXPECT_EQ(y->Previous(), named);
+  EXPECT_EQ(named->Previous(), valued);
+}
+
+TEST_F(OwnedSet, AValueOfOneNulByteIsNotEmpty) {
+  KelpAttribute* x = Add("x", "1");
   KelpAttribute* nul = new KelpAttribute(std::string(""), std::string("\0", 1));
   set.Add(nul);
-  EXPECT_EQ(valued->Next(), nul);
+  KelpAttribute* y = Add("y", "2");
+  EXPECT_EQ(x->Next(), nul);
+  EXPECT_EQ(y->Previous(), nul);
 }
 
 TEST(AttributeTest, AFreeAttributeHasNoNeighbours) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "model/run_on.h"
 
 namespace {
 
@@ -114,6 +115,17 @@ TEST(DocumentErrorTest, ARecordedErrorIgnoresEvenAnOutOfRangeCode) {
   doc.SetError(-1, 0, 0, KELP_ENCODING_UNKNOWN);
   EXPECT_EQ(doc.ErrorId(), KELP_ERROR);
   EXPECT_STREQ(doc.ErrorDesc(), "Error");
+}
+
+TEST(DocumentErrorTest, ACodeOutsideTheTableReadsNoMessageOutsideIt) {
+  const int codes[] = {KELP_NO_ERROR, KELP_ERROR_STRING_COUNT, -3, 1000};
+  for (int code : codes) {
+    KelpDocument doc;
+    KELP_MISUSE(doc.SetError(code, 0, 0, KELP_ENCODING_UNKNOWN),
+                "err > 0 && err < KELP_ERROR_STRING_COUNT");
+    EXPECT_TRUE(doc.Error());
+    EXPECT_STREQ(doc.ErrorDesc(), "Error") << code;
+  }
 }
 
 TEST(DocumentErrorTest, APositionWithoutATrackerIsNoPosition) {
