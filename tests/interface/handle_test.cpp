@@ -35,6 +35,8 @@ struct StepCase {
   int child;  // index among p's children of the node found; -1 for none
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 class HandleStep : public HandleTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(HandleStep, FindsTheChild) {

@@ -10,8 +10,8 @@ namespace {
 
 // Compiles only when `member` converts to the pointer type P without a cast.
 template <typename P>
-constexpr bool Has(P member) {
-  return member != nullptr;
+constexpr bool Has(P /*member*/) {
+  return true;
 }
 
 using S = KELP_STRING;
