@@ -7,7 +7,8 @@
 // after the '<' (the '!' first), in order, to one scanner. Feed returns true for the
 // byte that is the declaration's closing '>'; that byte is not part of the node's
 // value. The scanner never looks ahead, so the same code serves a buffer and a stream;
-// the caller stops at the end of input itself.
+// the caller stops at the end of input itself. The parse of a text in memory treats a
+// declaration that never closes as other markup (it ends at its first '>').
 //
 // Rules: a quoted literal ('...' or "...") hides '>' and '['. A '[' opens the internal
 // subset, which runs to its matching ']'; inside it, quoted literals, comments

@@ -55,15 +55,15 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
     KelpNode* node = Identify(p, encoding);
     if (!node) break;
 
-    const char* start = p;
     p = node->Parse(p, &data, encoding);
     LinkEndChild(node);
 
-    if (!p && !Error()) {
-      if (node->ToDeclaration())
-        SetError(KELP_ERROR_PARSING_DECLARATION, start, &data, encoding);
-      else if (node->ToComment())
-        SetError(KELP_ERROR_PARSING_COMMENT, start, &data, encoding);
+    if (!p && !Error() && (node->ToDeclaration() || node->ToComment())) {
+      // Reported where the node starts. Its attributes were stamped after that, and
+      // stamps only move forward, so the node's own location is copied in.
+      SetError(node->ToDeclaration() ? KELP_ERROR_PARSING_DECLARATION : KELP_ERROR_PARSING_COMMENT,
+               0, 0, encoding);
+      errorLocation = node->location;
     }
 
     if (encoding == KELP_ENCODING_UNKNOWN) {
@@ -74,6 +74,10 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       }
     }
 
+    if (!p) break;
+    // Input that ends right after a node is a complete parse: return the terminator,
+    // which the skip below would turn into "absent".
+    if (!*p) return p;
     p = kelp::SkipWhiteSpace(p, encoding);
   }
 

@@ -4,10 +4,10 @@
 // Plain text stops before the next '<' and leaves it to the caller. A CDATA section is
 // copied raw up to "]]>". A comment body keeps every byte but, like text, decodes
 // references. Unknown markup is kept raw up to its first '>', except a document type
-// declaration, which may hold '>' inside its internal subset and is read whole. A
-// declaration picks version, encoding and standalone out of its pseudo-attributes by
-// keyword prefix and passes over anything else. Input that ends inside any of these
-// keeps what was read.
+// declaration, which may hold '>' inside its internal subset and is read whole when it
+// closes. A declaration picks version, encoding and standalone out of its
+// pseudo-attributes by keyword prefix and passes over anything else. Input that ends
+// inside any of these keeps what was read.
 #include <cstring>
 
 #include "kelpdll.h"
@@ -91,12 +91,17 @@ const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncodin
   }
 
   ++p;
-  const char* end;
+  const char* end = 0;
   if (strncmp(p, "!DOCTYPE", 8) == 0) {
     kelp::DoctypeScanner scanner;
     end = p;
     while (*end && !scanner.Feed(*end)) ++end;
-  } else {
+    // A declaration that never closes is not read whole: swallowing the rest of the
+    // input would hide the elements after it, and its printed form would not parse
+    // back to itself. It ends at its first '>' like other markup.
+    if (!*end) end = 0;
+  }
+  if (!end) {
     end = strchr(p, '>');
     if (!end) end = p + strlen(p);
   }

@@ -1,0 +1,219 @@
+// Document parses: the tree each accepted text gives, the error and position each
+// rejected text records, and the texts whose parse ends early without an error.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+#include "parser/tree_dump.h"
+
+namespace {
+
+struct GoodInput {
+  const char* name;
+  const char* xml;
+  const char* tree;  // DumpNode of the document
+  const char* rest;  // the text at the returned position
+};
+
+class Accepts : public ::testing::TestWithParam<GoodInput> {};
+
+TEST_P(Accepts, WithTreeAndStopPosition) {
+  const GoodInput& c = GetParam();
+  KelpDocument doc;
+  const char* stop = doc.Parse(c.xml);
+  EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+  EXPECT_EQ(DumpNode(&doc), c.tree);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_STREQ(stop, c.rest);
+}
+
+const GoodInput kGoodInputs[] = {
+    {"EmptyElement", "<a/>", "E(a)", ""},
+    {"EmptyElementWithSpace", "<a />", "E(a)", ""},
+    {"EmptyElementWithLineBreak", "<a\n/>", "E(a)", ""},
+    {"EndTag", "<a></a>", "E(a)", ""},
+    {"BlankContent", "<a> \n </a>", "E(a)", ""},
+    {"TrailingBlanks", "<a/>  \n", "E(a)", ""},
+    {"TwoTopLevelElements", "<a/><b/>", "E(a) E(b)", ""},
+    {"TrailingTextIgnored", "<a/> tail", "E(a)", "tail"},
+    {"StrayEndTagIsUnknown", "<a/></a>", "E(a) U'/a'", ""},
+    {"NameCharacters", "<_a:b.c-d1/>", "E(_a:b.c-d1)", ""},
+    {"Attributes", "<a x='1' y=\"2\"/>", "E(a)[x=1,y=2]", ""},
+    {"AttributeNoSpaceBetween", "<a x='1'y='2'/>", "E(a)[x=1,y=2]", ""},
+    {"SpacesAroundEquals", "<a x = '1'/>", "E(a)[x=1]", ""},
+    {"QuoteInApostrophes", "<a x='say \"hi\"'/>", "E(a)[x=say \"hi\"]", ""},
+    {"ApostropheInQuotes", "<a x=\"it's\"/>", "E(a)[x=it's]", ""},
+    {"QuotedValueKeepsWhiteSpace", "<a x=' a\tb\n c '/>", "E(a)[x= a\tb\n c ]", ""},
+    {"QuotedValueDecodes", "<a x='a&lt;b&#65;'/>", "E(a)[x=a<bA]", ""},
+    {"EmptyQuotedValue", "<a x=''/>", "E(a)[x=]", ""},
+    {"UnquotedValue", "<a x=1/>", "E(a)[x=1]", ""},
+    {"UnquotedValueIsRaw", "<a x=a&lt;b/>", "E(a)[x=a&lt;b]", ""},
+    {"UnquotedValueStopsAtSpace", "<a x=1 y=2></a>", "E(a)[x=1,y=2]", ""},
+    {"CondensedText", "<a>  x \n y  </a>", "E(a){T'x y'}", ""},
+    {"MixedContent", "<a>x<b/>y</a>", "E(a){T'x',E(b),T'y'}", ""},
+    {"TextEntities", "<a>a &lt; b</a>", "E(a){T'a < b'}", ""},
+    {"CharacterReferences", "<a>&#x41;&#66;C</a>", "E(a){T'ABC'}", ""},
+    {"LoneAmpersand", "<a>a & b</a>", "E(a){T'a  b'}", ""},
+    {"UnknownEntity", "<a>&nbsp;</a>", "E(a){T'nbsp;'}", ""},
+    {"Cdata", "<a><![CDATA[ <x> &amp; ]]></a>", "E(a){D' <x> &amp; '}", ""},
+    {"EmptyCdataIsKept", "<a><![CDATA[]]></a>", "E(a){D''}", ""},
+    {"BlankCdataIsKept", "<a> <![CDATA[  ]]> </a>", "E(a){D'  '}", ""},
+    {"CdataWithBrackets", "<a><![CDATA[a]]b]>]]]></a>", "E(a){D'a]]b]>]'}", ""},
+    {"TopLevelCdata", "<![CDATA[x]]>", "D'x'", ""},
+    {"UnclosedTopLevelCdata", "<![CDATA[x", "D'x'", ""},
+    {"Comment", "<a><!-- a &lt; b --></a>", "E(a){C' a < b '}", ""},
+    {"EmptyComment", "<!---->", "C''", ""},
+    {"DoubleDashInComment", "<!-- a -- b -->", "C' a -- b '", ""},
+    {"UnclosedComment", "<!-- x", "C' x'", ""},
+    {"Doctype", "<!DOCTYPE html><a/>", "U'!DOCTYPE html' E(a)", ""},
+    {"ProcessingInstruction", "<?php echo 1; ?>", "U'?php echo 1; ?'", ""},
+    {"UnknownInElement", "<a><?pi x?><!x></a>", "E(a){U'?pi x?',U'!x'}", ""},
+    {"UnknownToTheEnd", "<!x", "U'!x'", ""},
+    {"LoneLessThan", "<", "U''", ""},
+    {"SpaceAfterLessThanIsUnknown", "< a>", "U' a'", ""},
+    {"DigitAfterLessThanIsUnknown", "<1a>", "U'1a'", ""},
+    {"Declaration", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>", "X(1.0,UTF-8,yes)",
+     ""},
+    {"EmptyDeclaration", "<?xml?>", "X(,,)", ""},
+    {"DeclarationClosedByBareGreaterThan", "<?xml version='1'><a/>", "X(1,,) E(a)", ""},
+    {"UnquotedVersionTakesQuestionMark", "<?xml version=1.0?>", "X(1.0?,,)", ""},
+    {"KeywordIsAPrefixTest", "<?xml versionx='2' ENCODING='e'?>", "X(2,e,)", ""},
+    {"UnknownPseudoAttributeSkipped", "<?xml foo='a b' version='1'?>", "X(1,,)", ""},
+    {"UpperCaseDeclaration", "<?XML version='1.0'?>", "X(1.0,,)", ""},
+    {"StylesheetIsADeclaration", "<?xml-stylesheet href='a'?>", "X(,,)", ""},
+    {"Nested", "<a><b><c x='1'>t</c></b><d/></a>", "E(a){E(b){E(c)[x=1]{T't'}},E(d)}", ""},
+    {"EverythingAtTopLevel", "<?xml version='1.0'?>\n<!-- c -->\n<!DOCTYPE r>\n<r/>\n<!-- d -->",
+     "X(1.0,,) C' c ' U'!DOCTYPE r' E(r) C' d '", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parse, Accepts, ::testing::ValuesIn(kGoodInputs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct BadInput {
+  const char* name;
+  const char* xml;
+  int id, row, col;  // expected ErrorId(), ErrorRow(), ErrorCol(); 0 = no position
+};
+
+class Rejects : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(Rejects, WithIdAndPosition) {
+  const BadInput& c = GetParam();
+  KelpDocument doc;
+  EXPECT_EQ(doc.Parse(c.xml), nullptr);
+  ASSERT_TRUE(doc.Error());
+  EXPECT_EQ(doc.ErrorId(), c.id) << doc.ErrorDesc();
+  EXPECT_EQ(doc.ErrorRow(), c.row);
+  EXPECT_EQ(doc.ErrorCol(), c.col);
+}
+
+const BadInput kBadInputs[] = {
+    {"Empty", "", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
+    {"OnlyBlanks", "   \n", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
+    {"TextBeforeMarkup", "text<a/>", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
+    {"SpaceInEmptyTag", "<a / >", KELP_ERROR_EMPTY_TAG, 1, 5},
+    {"SlashAtEnd", "<a/", KELP_ERROR_EMPTY_TAG, 1, 4},
+    {"SpaceInEndTag", "<a>x</a >", KELP_ERROR_READING_END_TAG, 1, 5},
+    {"SpaceAfterEndTagSlash", "<a>x</ a>", KELP_ERROR_READING_END_TAG, 1, 5},
+    {"WrongEndTag", "<a>x</b>", KELP_ERROR_READING_END_TAG, 1, 5},
+    {"EndTagCaseMatters", "<a></A>", KELP_ERROR_READING_END_TAG, 1, 4},
+    {"EndTagOnNextLine", "<a>\n  </b>", KELP_ERROR_READING_END_TAG, 2, 3},
+    {"InnerElementUnclosed", "<a><b></a>", KELP_ERROR_READING_END_TAG, 1, 7},
+    {"QuoteInUnquotedValue", "<a x=it's>", KELP_ERROR_READING_ATTRIBUTES, 1, 8},
+    {"AttributeWithoutValue", "<a x>", KELP_ERROR_READING_ATTRIBUTES, 1, 5},
+    {"AttributeNameStartsWithDigit", "<a 1x='1'/>", KELP_ERROR_READING_ATTRIBUTES, 1, 4},
+    {"AttributeNameToTheEnd", "<a x", KELP_ERROR_READING_ATTRIBUTES, 1, 4},
+    {"EndAfterEquals", "<a x=", KELP_ERROR_READING_ATTRIBUTES, 0, 0},
+    {"EndAfterEqualsAndSpace", "<a x= ", KELP_ERROR_READING_ATTRIBUTES, 1, 7},
+    {"EndInsideStartTag", "<a x='1' ", KELP_ERROR_READING_ATTRIBUTES, 1, 9},
+    {"EndAfterName", "<a ", KELP_ERROR_READING_ATTRIBUTES, 1, 3},
+    {"UnclosedValue", "<a x='1", KELP_ERROR_PARSING_ELEMENT, 1, 4},
+    {"UnclosedValueOnLaterLine", "<a\n\ty='1", KELP_ERROR_PARSING_ELEMENT, 2, 5},
+    {"NameToTheEnd", "<a", KELP_ERROR_READING_ELEMENT_NAME, 1, 2},
+    {"EndAfterStartTag", "<a>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"EndAfterChild", "<a><b/>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"EndInText", "<a>x", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"EndInTextWithBlanks", "<a>x  ", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"EndInComment", "<a><!-- x", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"MalformedReferenceInText", "<a>x&#zz;</a>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"MalformedReferenceInComment", "<a><!-- &#1x; --></a>", KELP_ERROR_READING_ELEMENT_VALUE, 0,
+     0},
+    {"MalformedReferenceInValue", "<a x='&#q;'/>", KELP_ERROR_PARSING_ELEMENT, 1, 4},
+    {"DuplicateAttributeInside", "<r><a x='1' x='2'/></r>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ParseErrors, Rejects, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Texts whose parse is absent while the document records nothing: content that ends in
+// white space at the end of the input.
+struct SilentInput {
+  const char* name;
+  const char* xml;
+  const char* tree;
+};
+
+class EndsSilently : public ::testing::TestWithParam<SilentInput> {};
+
+TEST_P(EndsSilently, WithoutError) {
+  const SilentInput& c = GetParam();
+  KelpDocument doc;
+  EXPECT_EQ(doc.Parse(c.xml), nullptr);
+  EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+  EXPECT_EQ(DumpNode(&doc), c.tree);
+}
+
+const SilentInput kSilentInputs[] = {
+    {"BlankAfterStartTag", "<a> ", "E(a)"},
+    {"BlankAfterChild", "<a><b/> ", "E(a){E(b)}"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parse, EndsSilently, ::testing::ValuesIn(kSilentInputs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ParseKeepsWhatItRead, FailedNodesStayLinked) {
+  KelpDocument doc;
+  EXPECT_EQ(doc.Parse("<a x='1'><b>t</b><c y='2'>u</a>"), nullptr);
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_END_TAG);
+  EXPECT_EQ(DumpNode(&doc), "E(a)[x=1]{E(b){T't'},E(c)[y=2]{T'u'}}");
+}
+
+TEST(ParseKeepsWhatItRead, AttributesBeforeAFailure) {
+  KelpDocument doc;
+  EXPECT_EQ(doc.Parse("<a x='1' y=\"2\" 3z='3'/>"), nullptr);
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_ATTRIBUTES);
+  EXPECT_EQ(DumpNode(&doc), "E(a)[x=1,y=2]");
+}
+
+TEST(ParseAppends, NewNodesFollowTheOldOnes) {
+  KelpDocument doc;
+  ASSERT_NE(doc.Parse("<a/>"), nullptr);
+  ASSERT_NE(doc.Parse("<b/>"), nullptr);
+  EXPECT_EQ(DumpNode(&doc), "E(a) E(b)");
+
+  // Non-markup into a document that already has nodes is not "empty".
+  const char* junk = "junk";
+  EXPECT_EQ(doc.Parse(junk), junk);
+  EXPECT_FALSE(doc.Error());
+  EXPECT_EQ(DumpNode(&doc), "E(a) E(b)");
+}
+
+TEST(ParseClearsTheErrorState, EachParseStartsClean) {
+  KelpDocument doc;
+  EXPECT_EQ(doc.Parse("<a>"), nullptr);
+  EXPECT_TRUE(doc.Error());
+  doc.Clear();
+  EXPECT_NE(doc.Parse("<a/>"), nullptr);
+  EXPECT_FALSE(doc.Error());
+  EXPECT_EQ(doc.ErrorId(), 0);
+}
+
+TEST(ParseNullText, IsAnEmptyDocument) {
+  KelpDocument doc;
+  EXPECT_EQ(doc.Parse(nullptr), nullptr);
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_DOCUMENT_EMPTY);
+  EXPECT_STREQ(doc.ErrorDesc(), "Error document empty.");
+}
+
+}  // namespace
