@@ -1,0 +1,38 @@
+// The texts a benchmark run measures: files from a folder, or documents generated here
+// when no folder is given, so the benchmark needs nothing outside the project.
+#ifndef KELP_BENCH_INPUTS_H_
+#define KELP_BENCH_INPUTS_H_
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One measured input: a single document, or a set of small ones (a folder of icons)
+// that every operation goes through in turn and reports as one figure.
+struct Input {
+  std::string name;
+  std::vector<std::string> docs;  // each the whole text of one document
+  size_t bytes = 0;               // the sum of their sizes
+};
+
+// Every regular file in `folder` that holds XML (its first non-blank byte is '<',
+// after a byte-order mark) is an input of its own; every subfolder that directly holds
+// such files is one set. Sorted by name. Prints a message and returns false on errors.
+bool LoadFolder(const std::string& folder, std::vector<Input>* inputs);
+
+// Deterministic documents of a few shapes (records with attributes, prose with
+// entities, deep nesting, many small documents), about `scale` bytes each.
+std::vector<Input> Generate(size_t scale);
+
+// Writes `inputs` into `folder` (created if needed) in the layout LoadFolder reads.
+bool WriteInputs(const std::vector<Input>& inputs, const std::string& folder);
+
+// Reads a whole file into *text; false when it cannot be read.
+bool ReadFile(const std::string& path, std::string* text);
+
+}  // namespace bench
+
+#endif  // KELP_BENCH_INPUTS_H_

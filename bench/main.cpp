@@ -1,0 +1,284 @@
+// kelp_bench [FOLDER] [--scale=BYTES] [--gz-max=BYTES] [Google Benchmark flags]
+// kelp_bench --instr=LIBRARY FILE
+// kelp_bench --dump=FOLDER [--scale=BYTES]
+//
+// Without a folder the inputs are generated (see inputs.h); --dump writes them out as
+// files instead of measuring them. The gzip rows, whose compression work dwarfs the
+// rest, are left out for inputs larger than --gz-max (8 MiB by default). Rows are named
+// operation/library/input; bytes per second are bytes of the input document, so every
+// operation of one input is measured on the same scale. The parse rows also carry the
+// heap a tree holds (bytes per input byte) and the allocations spent (per 1000 input
+// bytes), counted in one extra parse outside the timed loop.
+//
+// --instr parses FILE once with LIBRARY inside kelp_bench_measured_parse, the one
+// function a caller tells callgrind to count (--toggle-collect), after an uncounted
+// warm-up parse that settles lazy binding and first-touch work.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "alloc_count.h"
+#include "inputs.h"
+#include "ops.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using bench::Input;
+using bench::Parser;
+using bench::Printer;
+
+std::string temp_dir;
+
+// Builds every document of `in`, or none: null when the library rejects one of them.
+bool BuildAll(const Parser& parser, const Input& in, std::vector<void*>* trees) {
+  for (const std::string& doc : in.docs) {
+    void* tree = parser.build(doc);
+    if (!tree) {
+      for (void* t : *trees) parser.destroy(t);
+      trees->clear();
+      return false;
+    }
+    trees->push_back(tree);
+  }
+  return true;
+}
+
+void DestroyAll(const Parser& parser, std::vector<void*>* trees) {
+  for (void* t : *trees) parser.destroy(t);
+  trees->clear();
+}
+
+void Parse(benchmark::State& state, const Parser& parser, const Input& in) {
+  std::vector<void*> trees;
+  bench::StartHeapCount();
+  bool ok = BuildAll(parser, in, &trees);
+  bench::HeapCount heap = bench::StopHeapCount();
+  DestroyAll(parser, &trees);
+  if (!ok) {
+    state.SkipWithError("the library rejects this input");
+    return;
+  }
+  for (auto _ : state) {
+    for (const std::string& doc : in.docs) {
+      void* tree = parser.build(doc);
+      benchmark::DoNotOptimize(tree);
+      parser.destroy(tree);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+  if (parser.tree) {
+    state.counters["heap_per_byte"] = static_cast<double>(heap.live) / in.bytes;
+    state.counters["allocs_per_kb"] = 1000.0 * heap.allocations / in.bytes;
+  }
+}
+
+void Print(benchmark::State& state, const Printer& printer, const Parser& parser, const Input& in) {
+  std::vector<void*> trees;
+  if (!BuildAll(parser, in, &trees)) {
+    state.SkipWithError("the library rejects this input");
+    return;
+  }
+  for (auto _ : state) {
+    for (void* tree : trees) benchmark::DoNotOptimize(printer.print(tree));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+  DestroyAll(parser, &trees);
+}
+
+std::string TempPath(size_t input, size_t doc, const char* what) {
+  return temp_dir + "/" + std::to_string(input) + "-" + std::to_string(doc) + what;
+}
+
+bool WriteGz(const std::string& path, const std::string& text) {
+  gzFile gz = gzopen(path.c_str(), "wb");
+  if (!gz) return false;
+  bool ok =
+      gzwrite(gz, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size());
+  return gzclose(gz) == Z_OK && ok;
+}
+
+void GzLoad(benchmark::State& state, bool kelp, const Input& in, size_t index) {
+  std::vector<std::string> paths;
+  for (size_t d = 0; d < in.docs.size(); ++d) {
+    paths.push_back(TempPath(index, d, ".xml.gz"));
+    if (!WriteGz(paths.back(), in.docs[d])) {
+      state.SkipWithError("cannot write the compressed input");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (size_t d = 0; d < paths.size(); ++d) {
+      bool ok =
+          kelp ? bench::KelpLoadGz(paths[d]) : bench::PlainGzRead(paths[d], in.docs[d].size());
+      if (!ok) {
+        state.SkipWithError("the load failed");
+        break;
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+  for (const std::string& p : paths) unlink(p.c_str());
+}
+
+void GzSave(benchmark::State& state, bool kelp, const Parser& parser, const Input& in,
+            size_t index) {
+  std::vector<void*> trees;
+  if (!BuildAll(parser, in, &trees)) {
+    state.SkipWithError("Kelp rejects this input");
+    return;
+  }
+  std::vector<std::string> printed, paths;
+  for (size_t d = 0; d < trees.size(); ++d) {
+    printed.push_back(bench::KelpPrinted(trees[d]));
+    paths.push_back(TempPath(index, d, "-out.xml.gz"));
+  }
+  for (auto _ : state) {
+    for (size_t d = 0; d < trees.size(); ++d) {
+      bool ok =
+          kelp ? bench::KelpSaveGz(trees[d], paths[d]) : bench::PlainGzWrite(printed[d], paths[d]);
+      if (!ok) {
+        state.SkipWithError("the save failed");
+        break;
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+  DestroyAll(parser, &trees);
+  for (const std::string& p : paths) unlink(p.c_str());
+}
+
+const Parser* FindParser(const bench::Ops& ops, const std::string& library) {
+  for (const Parser& p : ops.parsers)
+    if (p.library == library) return &p;
+  return nullptr;
+}
+
+void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz_max) {
+  const Parser* kelp = FindParser(ops, "kelp");
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Input& in = inputs[i];
+    for (const Parser& p : ops.parsers) {
+      benchmark::RegisterBenchmark(("parse/" + p.library + "/" + in.name).c_str(),
+                                   [&p, &in](benchmark::State& s) { Parse(s, p, in); });
+    }
+    for (const Printer& pr : ops.printers) {
+      const Parser* parser = FindParser(ops, pr.library);
+      benchmark::RegisterBenchmark(
+          ("print/" + pr.name + "/" + in.name).c_str(),
+          [&pr, parser, &in](benchmark::State& s) { Print(s, pr, *parser, in); });
+    }
+    if (in.bytes > gz_max) continue;
+    benchmark::RegisterBenchmark(("gzload/kelp/" + in.name).c_str(),
+                                 [&in, i](benchmark::State& s) { GzLoad(s, true, in, i); });
+    benchmark::RegisterBenchmark(("gzload/gzread/" + in.name).c_str(),
+                                 [&in, i](benchmark::State& s) { GzLoad(s, false, in, i); });
+    benchmark::RegisterBenchmark(
+        ("gzsave/kelp/" + in.name).c_str(),
+        [kelp, &in, i](benchmark::State& s) { GzSave(s, true, *kelp, in, i); });
+    benchmark::RegisterBenchmark(
+        ("gzsave/gzwrite/" + in.name).c_str(),
+        [kelp, &in, i](benchmark::State& s) { GzSave(s, false, *kelp, in, i); });
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((noinline)) void* kelp_bench_measured_parse(const Parser* parser,
+                                                                     const std::string* text) {
+  return parser->build(*text);
+}
+
+namespace {
+
+int CountInstructions(const bench::Ops& ops, const std::string& library, const char* path) {
+  const Parser* parser = FindParser(ops, library);
+  if (!parser) {
+    fprintf(stderr, "kelp_bench: no library %s in this build\n", library.c_str());
+    return 2;
+  }
+  std::string text;
+  if (!bench::ReadFile(path, &text)) {
+    fprintf(stderr, "kelp_bench: cannot read %s\n", path);
+    return 2;
+  }
+  void* warm = parser->build(text);
+  if (!warm) {
+    fprintf(stderr, "kelp_bench: %s rejects %s\n", library.c_str(), path);
+    return 1;
+  }
+  parser->destroy(warm);
+  void* tree = kelp_bench_measured_parse(parser, &text);
+  parser->destroy(tree);
+  printf("%s %zu\n", library.c_str(), text.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::string instr, dump;
+  std::vector<const char*> files;
+  size_t scale = 4u << 20;
+  size_t gz_max = 8u << 20;
+  for (int i = 1; i < argc; ++i) {
+    if (strncmp(argv[i], "--scale=", 8) == 0) {
+      scale = strtoul(argv[i] + 8, nullptr, 10);
+    } else if (strncmp(argv[i], "--gz-max=", 9) == 0) {
+      gz_max = strtoul(argv[i] + 9, nullptr, 10);
+    } else if (strncmp(argv[i], "--dump=", 7) == 0) {
+      dump = argv[i] + 7;
+    } else if (strncmp(argv[i], "--instr=", 8) == 0) {
+      instr = argv[i] + 8;
+    } else if (argv[i][0] == '-') {
+      fprintf(stderr, "kelp_bench: unknown option %s\n", argv[i]);
+      return 2;
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  bench::Ops ops;
+  bench::AddKelpOps(&ops);
+  bench::AddPeerOps(&ops);
+  if (!instr.empty()) {
+    if (files.size() != 1) {
+      fprintf(stderr, "usage: kelp_bench --instr=LIBRARY FILE\n");
+      return 2;
+    }
+    return CountInstructions(ops, instr, files[0]);
+  }
+  if (files.size() > 1) {
+    fprintf(stderr, "usage: kelp_bench [FOLDER] [--scale=BYTES] [benchmark flags]\n");
+    return 2;
+  }
+
+  std::vector<Input> inputs;
+  if (!dump.empty()) return bench::WriteInputs(bench::Generate(scale), dump) ? 0 : 1;
+  if (files.empty()) {
+    inputs = bench::Generate(scale);
+  } else if (!bench::LoadFolder(files[0], &inputs)) {
+    return 2;
+  }
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelp-bench-XXXXXX";
+  std::vector<char> dir(pattern.begin(), pattern.end());
+  dir.push_back('\0');
+  if (!mkdtemp(dir.data())) {
+    perror("kelp_bench: mkdtemp");
+    return 2;
+  }
+  temp_dir = dir.data();
+
+  Register(ops, inputs, gz_max);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  rmdir(temp_dir.c_str());
+  return 0;
+}
