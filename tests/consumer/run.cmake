@@ -43,6 +43,12 @@ set(build ${WORK_DIR}/cmake-build)
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
     "-DCMAKE_CXX_FLAGS=${HOST_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${HOST_FLAGS}")
+# The package must come from the scratch install, not from a registry or the system.
+file(STRINGS ${build}/CMakeCache.txt kelp_dir REGEX "^Kelp_DIR:")
+string(FIND "${kelp_dir}" "=${prefix}/" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "find_package(Kelp) did not use ${prefix}: ${kelp_dir}")
+endif()
 run(${CMAKE_COMMAND} --build ${build})
 run(${build}/consumer)
 message(STATUS "find_package: ${run_output}")
