@@ -1,21 +1,22 @@
-// Kelp: read XML text into a tree of typed nodes, walk and edit it, write it back.
-//
-// This is the only header a host program includes. The classes below are the whole
-// interface: a KelpDocument owns a tree of KelpNode objects (elements, text, comments,
-// declarations and unknown markup); elements carry ordered attributes. Documents load
-// from and save to plain and gzip-compressed files, parse text held in memory, read
-// standard input streams and print to C streams, gzip handles, strings and streams.
-//
-// Conventions that hold everywhere:
-// - Nothing is thrown. Failures are a null pointer, false, an integer result code, or
-//   the error state of the document the failing node belongs to (first error wins).
-// - A document owns every node linked below it; a node owns its children; an element
-//   owns its attributes. LinkEndChild takes ownership of its argument; the Insert and
-//   Replace operations copy theirs. A `const char*` returned by an accessor points into
-//   storage of the node or attribute and is valid until that object changes or dies.
-// - Rows and columns are reported counted from 1; 0 means "no position".
-// - A tree is used by one thread at a time; different documents may be used on
-//   different threads at once.
+/// @file
+/// @brief Kelp: read XML text into a tree of typed nodes, walk and edit it, write it back.
+///
+/// This is the only header a host program includes. The classes below are the whole
+/// interface: a KelpDocument owns a tree of KelpNode objects (elements, text, comments,
+/// declarations and unknown markup); elements carry ordered attributes. Documents load
+/// from and save to plain and gzip-compressed files, parse text held in memory, read
+/// standard input streams and print to C streams, gzip handles, strings and streams.
+///
+/// Conventions that hold everywhere:
+/// - Nothing is thrown. Failures are a null pointer, false, an integer result code, or
+///   the error state of the document the failing node belongs to (first error wins).
+/// - A document owns every node linked below it; a node owns its children; an element
+///   owns its attributes. LinkEndChild takes ownership of its argument; the Insert and
+///   Replace operations copy theirs. A `const char*` returned by an accessor points into
+///   storage of the node or attribute and is valid until that object changes or dies.
+/// - Rows and columns are reported counted from 1; 0 means "no position".
+/// - A tree is used by one thread at a time; different documents may be used on
+///   different threads at once.
 #ifndef KELPDLL_H_
 #define KELPDLL_H_
 
@@ -37,19 +38,19 @@
 #define KELP_LOCAL __attribute__((visibility("hidden")))
 #endif
 
-// The string type of every stored name, value and buffer: bytes as read, no transcoding.
+/// The string type of every stored name, value and buffer: bytes as read, no transcoding.
 #define KELP_STRING std::string
 
-// Library version.
+/// Library version.
 #define KELP_VERSION_MAJOR 0
 #define KELP_VERSION_MINOR 1
 #define KELP_VERSION_PATCH 0
 
-// The deepest element nesting the parser and the stream reader accept. The root element
-// is at depth 1; an element nested deeper than this fails with KELP_ERROR_PARSING_ELEMENT
-// at its '<'. Parsing recurses once per level, and this bound keeps that recursion well
-// inside a 1 MiB thread stack. Trees built in memory may be deeper: destroying, copying,
-// printing and visiting them do not recurse per level.
+/// The deepest element nesting the parser and the stream reader accept. The root element
+/// is at depth 1; an element nested deeper than this fails with KELP_ERROR_PARSING_ELEMENT
+/// at its '<'. Parsing recurses once per level, and this bound keeps that recursion well
+/// inside a 1 MiB thread stack. Trees built in memory may be deeper: destroying, copying,
+/// printing and visiting them do not recurse per level.
 const int KELP_MAX_DEPTH = 1000;
 
 class KelpDocument;
@@ -62,17 +63,17 @@ class KelpDeclaration;
 class KelpVisitor;
 class KelpParsingData;  // internal: tracks rows and columns during one document parse
 
-// How the parser reads bytes. Only UTF-8 changes parsing: multi-byte characters are
-// taken whole, a byte-order mark is skipped and character references are written as
-// UTF-8. UNKNOWN lets a document parse settle it from a byte-order mark or from the
-// first XML declaration.
+/// How the parser reads bytes. Only UTF-8 changes parsing: multi-byte characters are
+/// taken whole, a byte-order mark is skipped and character references are written as
+/// UTF-8. UNKNOWN lets a document parse settle it from a byte-order mark or from the
+/// first XML declaration.
 enum KelpEncoding {
   KELP_ENCODING_UNKNOWN = 0,
   KELP_ENCODING_UTF8 = 1,
   KELP_ENCODING_LEGACY = 2
 };
 
-// Error codes recorded on a document; ErrorDesc() gives the matching fixed message.
+/// Error codes recorded on a document; ErrorDesc() gives the matching fixed message.
 enum {
   KELP_NO_ERROR = 0,
   KELP_ERROR = 1,
@@ -94,24 +95,28 @@ enum {
   KELP_ERROR_STRING_COUNT = 17
 };
 
-// Results of the attribute value queries.
+/// Results of the attribute value queries.
 enum {
-  KELP_SUCCESS = 0,       // converted; the output was written
-  KELP_NO_ATTRIBUTE = 1,  // no attribute of that name
-  KELP_WRONG_TYPE = 2     // the value does not begin with a number; output untouched
+  KELP_SUCCESS = 0,       ///< converted; the output was written
+  KELP_NO_ATTRIBUTE = 1,  ///< no attribute of that name
+  KELP_WRONG_TYPE = 2     ///< the value does not begin with a number; output untouched
 };
 
-// A position in parsed text, both fields counted from 0; -1 and -1 mean "no position".
+/// A position in parsed text, both fields counted from 0; -1 and -1 mean "no position".
 struct KelpCursor {
   KelpCursor() { Clear(); }
+  /// Sets both fields to -1: no position.
   void Clear() { row = col = -1; }
 
+  /// Line and column, counted from 0; columns count characters and tab stops.
+  ///@{
   int row;
   int col;
+  ///@}
 };
 
-// The root of every object of the document model: where the parser found it, and an
-// opaque pointer for the caller that the library never reads through or frees.
+/// The root of every object of the document model: where the parser found it, and an
+/// opaque pointer for the caller that the library never reads through or frees.
 class KELP_API KelpBase {
   friend class KelpNode;
   friend class KelpElement;
@@ -119,124 +124,167 @@ class KELP_API KelpBase {
 
  public:
   KelpBase() : userData(0) {}
+  /// Destroys this object and everything it owns.
   virtual ~KelpBase() {}
 
-  // Writes this object as indented XML to `cfile` at nesting level `depth`.
-  // REQUIRES: cfile is not null.
+  /// Writes this object as indented XML to `cfile` at nesting level `depth`.
+  /// REQUIRES: cfile is not null.
   virtual void Print(FILE* cfile, int depth) const = 0;
-  // The same bytes into a zlib gzFile opened for writing, passed untyped.
+  /// The same bytes into a zlib gzFile opened for writing, passed untyped.
   virtual void PrintGZ(void* gzHandle, int depth) const = 0;
-  // Reads this object from the NUL-terminated text at `p`. Returns the position after
-  // it, or null on failure (recorded on the owning document, if any). Hosts pass null
-  // for `data`.
+  /// Reads this object from the NUL-terminated text at `p`. Returns the position after
+  /// it, or null on failure (recorded on the owning document, if any). Hosts pass null
+  /// for `data`.
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN) = 0;
 
-  // Row and column (from 1) where the parser found this object; 0 when not parsed.
+  /// Row and column (from 1) where the parser found this object; 0 when not parsed.
+  ///@{
   int Row() const { return location.row + 1; }
   int Column() const { return location.col + 1; }
+  ///@}
 
+  /// An opaque pointer for the caller: copied by Clone, never read through or freed.
+  ///@{
   void SetUserData(void* user) { userData = user; }
   void* GetUserData() { return userData; }
   const void* GetUserData() const { return userData; }
+  ///@}
 
  protected:
+  /// Where the parser found this object (from 0), and the caller's pointer.
+  ///@{
   KelpCursor location;
   void* userData;
+  ///@}
 
  private:
-  KelpBase(const KelpBase&);             // not copyable
-  void operator=(const KelpBase& base);  // not assignable
+  KelpBase(const KelpBase&);             ///< not copyable
+  void operator=(const KelpBase& base);  ///< not assignable
 };
 
-// A node of the tree: a kind, a value and an owned, ordered list of children.
+/// A node of the tree: a kind, a value and an owned, ordered list of children.
 class KELP_API KelpNode : public KelpBase {
   friend class KelpDocument;
   friend class KelpElement;
   friend KELP_API std::istream& operator>>(std::istream& in, KelpNode& base);
 
  public:
+  /// The kinds of node; Type() returns one.
   enum NodeType { DOCUMENT = 0, ELEMENT = 1, COMMENT = 2, UNKNOWN = 3, TEXT = 4, DECLARATION = 5 };
 
-  // Destroys every child (and so the whole subtree). A linked node is destroyed only
-  // through its parent (RemoveChild, ReplaceChild, Clear) or with an ancestor.
+  /// Destroys every child (and so the whole subtree). A linked node is destroyed only
+  /// through its parent (RemoveChild, ReplaceChild, Clear) or with an ancestor.
   virtual ~KelpNode();
 
-  // The value: a document's name, an element's tag name, a comment's body, unknown
-  // markup's text, a text node's character data; empty for a declaration.
+  /// The value: a document's name, an element's tag name, a comment's body, unknown
+  /// markup's text, a text node's character data; empty for a declaration.
   const char* Value() const { return value.c_str(); }
-  // The value as a string (the same bytes, including any embedded NUL).
+  /// The value as a string (the same bytes, including any embedded NUL).
   const KELP_STRING& ValueStr() const { return value; }
+  /// Replaces the value.
+  ///@{
   void SetValue(const char* v) { value = v; }
   void SetValue(const KELP_STRING& v) { value = v; }
+  ///@}
 
-  // Destroys every child, first to last.
+  /// Destroys every child, first to last.
   void Clear();
 
+  /// The node this one is linked under, or null.
+  ///@{
   KelpNode* Parent() { return parent; }
   const KelpNode* Parent() const { return parent; }
+  ///@}
 
+  /// The first child, or null.
+  ///@{
   const KelpNode* FirstChild() const { return firstChild; }
   KelpNode* FirstChild() { return firstChild; }
-  // The first child whose value equals `value` (case-sensitive), or null.
+  ///@}
+  /// The first child whose value equals `value` (case-sensitive), or null.
+  ///@{
   const KelpNode* FirstChild(const char* value) const;
   KelpNode* FirstChild(const char* v) {
     return const_cast<KelpNode*>(static_cast<const KelpNode*>(this)->FirstChild(v));
   }
+  ///@}
 
+  /// The last child, or null.
+  ///@{
   const KelpNode* LastChild() const { return lastChild; }
   KelpNode* LastChild() { return lastChild; }
-  // The last child whose value equals `value`, or null.
+  ///@}
+  /// The last child whose value equals `value`, or null.
+  ///@{
   const KelpNode* LastChild(const char* value) const;
   KelpNode* LastChild(const char* v) {
     return const_cast<KelpNode*>(static_cast<const KelpNode*>(this)->LastChild(v));
   }
+  ///@}
 
-  // Walks the children: FirstChild() for null, else the sibling after `previous`.
-  // REQUIRES: previous is null or a child of this node.
+  /// Walks the children: FirstChild() for null, else the sibling after `previous`.
+  /// REQUIRES: previous is null or a child of this node.
+  ///@{
   const KelpNode* IterateChildren(const KelpNode* previous) const;
   KelpNode* IterateChildren(const KelpNode* previous) {
     return const_cast<KelpNode*>(static_cast<const KelpNode*>(this)->IterateChildren(previous));
   }
-  // The same over the children whose value equals `value`.
+  ///@}
+  /// The same over the children whose value equals `value`.
+  ///@{
   const KelpNode* IterateChildren(const char* value, const KelpNode* previous) const;
   KelpNode* IterateChildren(const char* v, const KelpNode* previous) {
     return const_cast<KelpNode*>(static_cast<const KelpNode*>(this)->IterateChildren(v, previous));
   }
+  ///@}
 
-  // Appends `addThis` itself and takes ownership of it. Returns it, or null when it is a
-  // document (which is then destroyed, and KELP_ERROR_DOCUMENT_NOT_AT_ROOT recorded).
-  // REQUIRES: addThis is a heap node that belongs to no other parent.
+  /// Appends `addThis` itself and takes ownership of it. Returns it, or null when it is a
+  /// document (which is then destroyed, and KELP_ERROR_DOCUMENT_NOT_AT_ROOT recorded).
+  /// REQUIRES: addThis is a heap node that belongs to no other parent.
   KelpNode* LinkEndChild(KelpNode* addThis);
-  // Appends a copy of `addThis`. Returns the copy, or null.
+  /// Appends a copy of `addThis`. Returns the copy, or null.
   KelpNode* InsertEndChild(const KelpNode& addThis);
-  // Inserts a copy of `addThis` before (after) the child `beforeThis` (`afterThis`).
-  // Returns the copy, or null when the position is not a child of this node.
+  /// Inserts a copy of `addThis` before (after) the child `beforeThis` (`afterThis`).
+  /// Returns the copy, or null when the position is not a child of this node.
+  ///@{
   KelpNode* InsertBeforeChild(KelpNode* beforeThis, const KelpNode& addThis);
   KelpNode* InsertAfterChild(KelpNode* afterThis, const KelpNode& addThis);
-  // Puts a copy of `withThis` in the place of `replaceThis` and destroys `replaceThis`.
-  // Returns the copy, or null when `replaceThis` is not a child of this node.
+  ///@}
+  /// Puts a copy of `withThis` in the place of `replaceThis` and destroys `replaceThis`.
+  /// Returns the copy, or null when `replaceThis` is not a child of this node.
   KelpNode* ReplaceChild(KelpNode* replaceThis, const KelpNode& withThis);
-  // Unlinks and destroys `removeThis`. False when it is not a child of this node.
+  /// Unlinks and destroys `removeThis`. False when it is not a child of this node.
   bool RemoveChild(KelpNode* removeThis);
 
+  /// The sibling before this node, or null.
+  ///@{
   const KelpNode* PreviousSibling() const { return prev; }
   KelpNode* PreviousSibling() { return prev; }
-  // The nearest earlier sibling whose value equals `value`, or null.
+  ///@}
+  /// The nearest earlier sibling whose value equals `value`, or null.
+  ///@{
   const KelpNode* PreviousSibling(const char* value) const;
   KelpNode* PreviousSibling(const char* v) {
     return const_cast<KelpNode*>(static_cast<const KelpNode*>(this)->PreviousSibling(v));
   }
+  ///@}
 
+  /// The sibling after this node, or null.
+  ///@{
   const KelpNode* NextSibling() const { return next; }
   KelpNode* NextSibling() { return next; }
-  // The nearest later sibling whose value equals `value`, or null.
+  ///@}
+  /// The nearest later sibling whose value equals `value`, or null.
+  ///@{
   const KelpNode* NextSibling(const char* value) const;
   KelpNode* NextSibling(const char* v) {
     return const_cast<KelpNode*>(static_cast<const KelpNode*>(this)->NextSibling(v));
   }
+  ///@}
 
-  // The nearest later sibling that is an element (with the given value), or null.
+  /// The nearest later sibling that is an element (with the given value), or null.
+  ///@{
   const KelpElement* NextSiblingElement() const;
   KelpElement* NextSiblingElement() {
     return const_cast<KelpElement*>(static_cast<const KelpNode*>(this)->NextSiblingElement());
@@ -245,8 +293,10 @@ class KELP_API KelpNode : public KelpBase {
   KelpElement* NextSiblingElement(const char* v) {
     return const_cast<KelpElement*>(static_cast<const KelpNode*>(this)->NextSiblingElement(v));
   }
+  ///@}
 
-  // The first child that is an element (with the given value), or null.
+  /// The first child that is an element (with the given value), or null.
+  ///@{
   const KelpElement* FirstChildElement() const;
   KelpElement* FirstChildElement() {
     return const_cast<KelpElement*>(static_cast<const KelpNode*>(this)->FirstChildElement());
@@ -255,20 +305,24 @@ class KELP_API KelpNode : public KelpBase {
   KelpElement* FirstChildElement(const char* v) {
     return const_cast<KelpElement*>(static_cast<const KelpNode*>(this)->FirstChildElement(v));
   }
+  ///@}
 
-  // The kind: one of NodeType.
+  /// The kind: one of NodeType.
   int Type() const { return type; }
 
-  // The document this node belongs to (this node itself when it is one), or null.
+  /// The document this node belongs to (this node itself when it is one), or null.
+  ///@{
   const KelpDocument* GetDocument() const;
   KelpDocument* GetDocument() {
     return const_cast<KelpDocument*>(static_cast<const KelpNode*>(this)->GetDocument());
   }
+  ///@}
 
-  // True when the node has no children.
+  /// True when the node has no children.
   bool NoChildren() const { return !firstChild; }
 
-  // The node as its own kind, or null when it is another kind.
+  /// The node as its own kind, or null when it is another kind.
+  ///@{
   virtual KelpDocument* ToDocument() { return 0; }
   virtual const KelpDocument* ToDocument() const { return 0; }
   virtual KelpElement* ToElement() { return 0; }
@@ -281,87 +335,109 @@ class KELP_API KelpNode : public KelpBase {
   virtual const KelpText* ToText() const { return 0; }
   virtual KelpDeclaration* ToDeclaration() { return 0; }
   virtual const KelpDeclaration* ToDeclaration() const { return 0; }
+  ///@}
 
-  // A new, unlinked deep copy of this node that the caller owns, or null when memory
-  // runs out. Its location is unset; its user data pointer is copied.
+  /// A new, unlinked deep copy of this node that the caller owns, or null when memory
+  /// runs out. Its location is unset; its user data pointer is copied.
   virtual KelpNode* Clone() const = 0;
 
-  // Walks this node's subtree in document order, calling the visitor's hooks. Returns
-  // the result of the last hook called for this node (its VisitExit for a document or
-  // an element).
+  /// Walks this node's subtree in document order, calling the visitor's hooks. Returns
+  /// the result of the last hook called for this node (its VisitExit for a document or
+  /// an element).
   virtual bool Accept(KelpVisitor* visitor) const = 0;
 
  protected:
+  /// An unlinked node of the given kind, without value or children.
   explicit KelpNode(NodeType type);
 
-  // Copies the value (up to an embedded NUL) and the user data pointer, nothing else.
+  /// Copies the value (up to an embedded NUL) and the user data pointer, nothing else.
   void CopyTo(KelpNode* target) const {
     target->SetValue(value.c_str());
     target->userData = userData;
   }
 
-  // Reads this node's text form from a stream into `tag` (see operator>>).
+  /// Reads this node's text form from a stream into `tag` (see operator>>).
   virtual void StreamIn(std::istream* in, KELP_STRING* tag) = 0;
 
-  // Creates, unparsed and unlinked, the node that the markup at `start` begins; null
-  // when `start` is not at markup or memory ran out.
+  /// Creates, unparsed and unlinked, the node that the markup at `start` begins; null
+  /// when `start` is not at markup or memory ran out.
   KELP_LOCAL KelpNode* Identify(const char* start, KelpEncoding encoding);
 
+  /// The tree links, kept by the child operations, and the value.
+  ///@{
   KelpNode* parent;
-  int type;  // a NodeType
+  int type;  ///< a NodeType
   KelpNode* firstChild;
   KelpNode* lastChild;
   KELP_STRING value;
   KelpNode* prev;
   KelpNode* next;
+  ///@}
 
  private:
-  KelpNode(const KelpNode&);             // not copyable
-  void operator=(const KelpNode& base);  // not assignable
+  KelpNode(const KelpNode&);             ///< not copyable
+  void operator=(const KelpNode& base);  ///< not assignable
 };
 
-// One name/value pair of an element. Belongs to at most one KelpAttributeSet.
+/// One name/value pair of an element. Belongs to at most one KelpAttributeSet.
 class KELP_API KelpAttribute : public KelpBase {
   friend class KelpAttributeSet;
   friend class KelpElement;
 
  public:
+  /// An attribute that belongs to no element until an element or set adds it.
   KelpAttribute() : KelpBase(), document(0), prev(0), next(0) {}
-  // REQUIRES: neither pointer is null.
+  /// REQUIRES: neither pointer is null.
+  ///@{
   KelpAttribute(const char* _name, const char* _value)
       : document(0), name(_name), value(_value), prev(0), next(0) {}
   KelpAttribute(const KELP_STRING& _name, const KELP_STRING& _value)
       : document(0), name(_name), value(_value), prev(0), next(0) {}
+  ///@}
+  /// Destroys this object and everything it owns.
   virtual ~KelpAttribute() {}
 
+  /// The name and the value as stored, entities decoded.
+  ///@{
   const char* Name() const { return name.c_str(); }
   const KELP_STRING& NameString() const { return name; }
   const char* Value() const { return value.c_str(); }
   const KELP_STRING& ValueStr() const { return value; }
+  ///@}
 
-  // The value read as an int (atoi) or a double (atof); 0 when it is not a number.
-  // Numbers are always read as in the C locale; an int out of range saturates.
+  /// The value read as an int (atoi) or a double (atof); 0 when it is not a number.
+  /// Numbers are always read as in the C locale; an int out of range saturates.
+  ///@{
   int IntValue() const;
   double DoubleValue() const;
+  ///@}
 
-  // Reads the value as an int or a double into *out. KELP_SUCCESS, or KELP_WRONG_TYPE
-  // (out untouched) when the value does not begin with such a number; an int out of
-  // range is KELP_WRONG_TYPE. REQUIRES: out is not null.
+  /// Reads the value as an int or a double into *out. KELP_SUCCESS, or KELP_WRONG_TYPE
+  /// (out untouched) when the value does not begin with such a number; an int out of
+  /// range is KELP_WRONG_TYPE. REQUIRES: out is not null.
+  ///@{
   int QueryIntValue(int* out) const;
   int QueryDoubleValue(double* out) const;
+  ///@}
 
+  /// Replaces the value.
+  ///@{
   void SetValue(const char* v) { value = v; }
   void SetValue(const KELP_STRING& v) { value = v; }
-  // Stores the number as decimal text ("%d", or "%f": six digits after the point),
-  // formatted as in the C locale.
+  ///@}
+  /// Stores the number as decimal text ("%d", or "%f": six digits after the point),
+  /// formatted as in the C locale.
+  ///@{
   void SetIntValue(int v);
   void SetDoubleValue(double v);
+  ///@}
 
-  // The document that receives errors found while this attribute parses; not owned.
+  /// The document that receives errors found while this attribute parses; not owned.
   void SetDocument(KelpDocument* doc) { document = doc; }
 
-  // The following (preceding) attribute of the set, or null at the end or when this
-  // attribute belongs to no set.
+  /// The following (preceding) attribute of the set, or null at the end or when this
+  /// attribute belongs to no set.
+  ///@{
   const KelpAttribute* Next() const;
   KelpAttribute* Next() {
     return const_cast<KelpAttribute*>(static_cast<const KelpAttribute*>(this)->Next());
@@ -370,23 +446,31 @@ class KELP_API KelpAttribute : public KelpBase {
   KelpAttribute* Previous() {
     return const_cast<KelpAttribute*>(static_cast<const KelpAttribute*>(this)->Previous());
   }
+  ///@}
 
+  /// Attributes compare by name alone.
+  ///@{
   bool operator==(const KelpAttribute& rhs) const { return rhs.name == name; }
   bool operator<(const KelpAttribute& rhs) const { return name < rhs.name; }
   bool operator>(const KelpAttribute& rhs) const { return name > rhs.name; }
+  ///@}
 
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
 
-  // Writes name="value" (apostrophes when the value holds a double quote), escaped.
+  /// Writes name="value" (apostrophes when the value holds a double quote), escaped.
+  ///@{
   virtual void Print(FILE* cfile, int depth) const { Print(cfile, depth, 0); }
   virtual void PrintGZ(void* gzHandle, int depth) const { PrintGZ(gzHandle, depth, 0); }
-  // The same, to `cfile` and/or appended to `out`, whichever is not null.
+  ///@}
+  /// The same, to `cfile` and/or appended to `out`, whichever is not null.
+  ///@{
   void Print(FILE* cfile, int depth, KELP_STRING* out) const;
   void PrintGZ(void* gzHandle, int depth, KELP_STRING* out) const;
+  ///@}
 
  private:
-  KelpAttribute(const KelpAttribute&);  // not copyable
+  KelpAttribute(const KelpAttribute&);  ///< not copyable
   void operator=(const KelpAttribute& base);
 
   KelpDocument* document;
@@ -396,28 +480,32 @@ class KELP_API KelpAttribute : public KelpBase {
   KelpAttribute* next;
 };
 
-// The attributes of one element: a circular list in the order they were added, headed
-// by a sentinel. The set never deletes an attribute; its element does.
+/// The attributes of one element: a circular list in the order they were added, headed
+/// by a sentinel. The set never deletes an attribute; its element does.
 class KELP_API KelpAttributeSet {
  public:
   KelpAttributeSet();
-  // REQUIRES: the set is empty.
+  /// REQUIRES: the set is empty.
   ~KelpAttributeSet();
 
-  // Appends. REQUIRES: no attribute of that name is in the set; addMe is in no set.
+  /// Appends. REQUIRES: no attribute of that name is in the set; addMe is in no set.
   void Add(KelpAttribute* addMe);
-  // Unlinks without deleting. REQUIRES: the attribute is in this set.
+  /// Unlinks without deleting. REQUIRES: the attribute is in this set.
   void Remove(KelpAttribute* removeMe);
 
+  /// The first (last) attribute in the order added, or null when the set is empty.
+  ///@{
   const KelpAttribute* First() const {
     return (sentinel.next == &sentinel) ? 0 : sentinel.next;
   }
   KelpAttribute* First() { return (sentinel.next == &sentinel) ? 0 : sentinel.next; }
   const KelpAttribute* Last() const { return (sentinel.prev == &sentinel) ? 0 : sentinel.prev; }
   KelpAttribute* Last() { return (sentinel.prev == &sentinel) ? 0 : sentinel.prev; }
+  ///@}
 
-  // The attribute with that name (exact, case-sensitive), or null.
-  // REQUIRES: name is not null.
+  /// The attribute with that name (exact, case-sensitive), or null.
+  /// REQUIRES: name is not null.
+  ///@{
   const KelpAttribute* Find(const char* name) const;
   const KelpAttribute* Find(const KELP_STRING& name) const;
   KelpAttribute* Find(const char* name) {
@@ -426,60 +514,76 @@ class KELP_API KelpAttributeSet {
   KelpAttribute* Find(const KELP_STRING& name) {
     return const_cast<KelpAttribute*>(static_cast<const KelpAttributeSet*>(this)->Find(name));
   }
+  ///@}
 
  private:
-  KelpAttributeSet(const KelpAttributeSet&);  // not copyable
+  KelpAttributeSet(const KelpAttributeSet&);  ///< not copyable
   void operator=(const KelpAttributeSet&);
 
   KelpAttribute sentinel;
 };
 
-// A tag: its value is the tag name; it carries attributes and children.
+/// A tag: its value is the tag name; it carries attributes and children.
 class KELP_API KelpElement : public KelpNode {
  public:
+  /// A new, unlinked element named `in_value`. The copy constructor copies the name,
+  /// the attributes and the user data pointer and clones the children.
+  ///@{
   KelpElement(const char* in_value);         // NOLINT(google-explicit-constructor)
   KelpElement(const KELP_STRING& in_value);  // NOLINT(google-explicit-constructor)
   KelpElement(const KelpElement& copy);
-  // Deletes this element's children and attributes, then copies those of `base`.
+  ///@}
+  /// Deletes this element's children and attributes, then copies those of `base`.
   void operator=(const KelpElement& base);
+  /// Destroys this object and everything it owns.
   virtual ~KelpElement();
 
-  // The value of the named attribute, or null when there is none.
+  /// The value of the named attribute, or null when there is none.
   const char* Attribute(const char* name) const;
-  // As above; also writes atoi (atof) of the value to *i (*d) when the pointer is not
-  // null, 0 when there is no such attribute.
+  /// As above; also writes atoi (atof) of the value to *i (*d) when the pointer is not
+  /// null, 0 when there is no such attribute.
+  ///@{
   const char* Attribute(const char* name, int* i) const;
   const char* Attribute(const char* name, double* d) const;
   void Attribute(const KELP_STRING& name, int* i) const;
   void Attribute(const KELP_STRING& name, double* d) const;
+  ///@}
 
-  // KELP_SUCCESS and *out written; KELP_WRONG_TYPE (not a number) or KELP_NO_ATTRIBUTE
-  // with *out untouched. REQUIRES: out is not null.
+  /// KELP_SUCCESS and *out written; KELP_WRONG_TYPE (not a number) or KELP_NO_ATTRIBUTE
+  /// with *out untouched. REQUIRES: out is not null.
+  ///@{
   int QueryIntAttribute(const char* name, int* out) const;
   int QueryIntAttribute(const KELP_STRING& name, int* out) const;
   int QueryDoubleAttribute(const char* name, double* out) const;
   int QueryDoubleAttribute(const KELP_STRING& name, double* out) const;
+  ///@}
 
-  // Sets the named attribute, adding it at the end when it does not exist. When memory
-  // runs out nothing is added and the document records KELP_ERROR_OUT_OF_MEMORY.
+  /// Sets the named attribute, adding it at the end when it does not exist. When memory
+  /// runs out nothing is added and the document records KELP_ERROR_OUT_OF_MEMORY.
+  ///@{
   void SetAttribute(const char* name, const char* value);
   void SetAttribute(const KELP_STRING& name, const KELP_STRING& value);
   void SetAttribute(const char* name, int value);
   void SetAttribute(const KELP_STRING& name, int value);
   void SetDoubleAttribute(const char* name, double value);
+  ///@}
 
-  // Removes and deletes the named attribute; nothing happens when there is none.
+  /// Removes and deletes the named attribute; nothing happens when there is none.
+  ///@{
   void RemoveAttribute(const char* name);
   void RemoveAttribute(const KELP_STRING& name) { RemoveAttribute(name.c_str()); }
+  ///@}
 
-  // The first and last attribute (walk with Next and Previous), or null.
+  /// The first and last attribute (walk with Next and Previous), or null.
+  ///@{
   const KelpAttribute* FirstAttribute() const { return attributeSet.First(); }
   KelpAttribute* FirstAttribute() { return attributeSet.First(); }
   const KelpAttribute* LastAttribute() const { return attributeSet.Last(); }
   KelpAttribute* LastAttribute() { return attributeSet.Last(); }
+  ///@}
 
-  // The value of the first child when it is a text node (plain or CDATA), else "".
-  // Never null.
+  /// The value of the first child when it is a text node (plain or CDATA), else "".
+  /// Never null.
   const char* GetText() const;
 
   virtual KelpNode* Clone() const;
@@ -494,7 +598,9 @@ class KELP_API KelpElement : public KelpNode {
   virtual bool Accept(KelpVisitor* visitor) const;
 
  protected:
+  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpElement* target) const;
+  /// Destroys the children and the attributes.
   void ClearContents();
 
   virtual void StreamIn(std::istream* in, KELP_STRING* tag);
@@ -503,25 +609,31 @@ class KELP_API KelpElement : public KelpNode {
   friend class KelpNode;
   friend class KelpDocument;
 
-  // The element parse and stream read with the nesting depth of this element.
+  /// The element parse and stream read with the nesting depth of this element.
+  ///@{
   KELP_LOCAL const char* ParseAtDepth(const char* p, KelpParsingData* data,
                                       KelpEncoding encoding, int depth);
   KELP_LOCAL void StreamAtDepth(std::istream* in, KELP_STRING* tag, int depth);
-  // Reads the content after the start tag; returns the position of the closing "</",
-  // the terminator, or null.
+  ///@}
+  /// Reads the content after the start tag; returns the position of the closing "</",
+  /// the terminator, or null.
   KELP_LOCAL const char* ReadContent(const char* in, KelpParsingData* data,
                                      KelpEncoding encoding, int depth);
 
   KelpAttributeSet attributeSet;
 };
 
-// A comment: its value is the text between "<!--" and "-->".
+/// A comment: its value is the text between "<!--" and "-->".
 class KELP_API KelpComment : public KelpNode {
  public:
+  /// An empty comment, one with the given body, or a copy.
+  ///@{
   KelpComment() : KelpNode(KelpNode::COMMENT) {}
   explicit KelpComment(const char* body) : KelpNode(KelpNode::COMMENT) { SetValue(body); }
   KelpComment(const KelpComment& copy);
   void operator=(const KelpComment& base);
+  ///@}
+  /// Destroys this object and everything it owns.
   virtual ~KelpComment() {}
 
   virtual KelpNode* Clone() const;
@@ -536,15 +648,20 @@ class KELP_API KelpComment : public KelpNode {
   virtual bool Accept(KelpVisitor* visitor) const;
 
  protected:
+  /// Copies this node's own data into `target`; the copy operations and Clone use it.
+  ///@{
   void CopyTo(KelpComment* target) const { KelpNode::CopyTo(target); }
   virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  ///@}
 };
 
-// Character data, plain (escaped when printed) or a CDATA section (printed raw).
+/// Character data, plain (escaped when printed) or a CDATA section (printed raw).
 class KELP_API KelpText : public KelpNode {
   friend class KelpElement;
 
  public:
+  /// Plain text holding `initValue`, or a copy of another text node.
+  ///@{
   KelpText(const char* initValue);         // NOLINT(google-explicit-constructor)
   KelpText(const KELP_STRING& initValue);  // NOLINT(google-explicit-constructor)
   KelpText(const KelpText& copy) : KelpNode(KelpNode::TEXT), cdata(false) { copy.CopyTo(this); }
@@ -552,14 +669,18 @@ class KELP_API KelpText : public KelpNode {
     Clear();
     base.CopyTo(this);
   }
+  ///@}
+  /// Destroys this object and everything it owns.
   virtual ~KelpText() {}
 
   virtual void Print(FILE* cfile, int depth) const;
   virtual void PrintGZ(void* gzHandle, int depth) const;
 
-  // True when this text is a CDATA section.
+  /// True when this text is a CDATA section.
+  ///@{
   bool CDATA() const { return cdata; }
   void SetCDATA(bool _cdata) { cdata = _cdata; }
+  ///@}
 
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
@@ -571,22 +692,27 @@ class KELP_API KelpText : public KelpNode {
 
  protected:
   virtual KelpNode* Clone() const;
+  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpText* target) const;
 
-  // True when the value is empty or all white space.
+  /// True when the value is empty or all white space.
+  ///@{
   KELP_LOCAL bool IsBlank() const;
   virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  ///@}
 
  private:
   bool cdata;
 };
 
-// The XML declaration: <?xml version="1.0" encoding="UTF-8" standalone="yes"?>.
-// Its node value is empty; its data are the three strings.
+/// The XML declaration: <?xml version="1.0" encoding="UTF-8" standalone="yes"?>.
+/// Its node value is empty; its data are the three strings.
 class KELP_API KelpDeclaration : public KelpNode {
  public:
+  /// An empty declaration, or one with the given version, encoding and standalone.
   KelpDeclaration() : KelpNode(KelpNode::DECLARATION) {}
-  // REQUIRES: no pointer is null.
+  /// REQUIRES: no pointer is null.
+  ///@{
   KelpDeclaration(const char* _version, const char* _encoding, const char* _standalone)
       : KelpNode(KelpNode::DECLARATION),
         version(_version),
@@ -600,12 +726,16 @@ class KELP_API KelpDeclaration : public KelpNode {
         standalone(_standalone) {}
   KelpDeclaration(const KelpDeclaration& copy);
   void operator=(const KelpDeclaration& copy);
+  ///@}
+  /// Destroys this object and everything it owns.
   virtual ~KelpDeclaration() {}
 
-  // The three values; empty when absent.
+  /// The three values; empty when absent.
+  ///@{
   const char* Version() const { return version.c_str(); }
   const char* Encoding() const { return encoding.c_str(); }
   const char* Standalone() const { return standalone.c_str(); }
+  ///@}
 
   virtual KelpNode* Clone() const;
   virtual void Print(FILE* cfile, int depth) const { Print(cfile, depth, 0); }
@@ -619,13 +749,18 @@ class KELP_API KelpDeclaration : public KelpNode {
   virtual bool Accept(KelpVisitor* visitor) const;
 
  protected:
+  /// Copies this node's own data into `target`; the copy operations and Clone use it.
+  ///@{
   void CopyTo(KelpDeclaration* target) const;
   virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  ///@}
 
  public:
-  // Writes the declaration to `cfile` and/or appends it to `out` (either may be null).
+  /// Writes the declaration to `cfile` and/or appends it to `out` (either may be null).
+  ///@{
   virtual void Print(FILE* cfile, int depth, KELP_STRING* out) const;
   virtual void PrintGZ(void* gzHandle, int depth, KELP_STRING* out) const;
+  ///@}
 
  private:
   KELP_STRING version;
@@ -633,16 +768,20 @@ class KELP_API KelpDeclaration : public KelpNode {
   KELP_STRING standalone;
 };
 
-// Markup the library does not interpret (<!DOCTYPE ...>, <?php ...?>, ...), kept as the
-// raw text between '<' and '>' and written back unchanged.
+/// Markup the library does not interpret (<!DOCTYPE ...>, <?php ...?>, ...), kept as the
+/// raw text between '<' and '>' and written back unchanged.
 class KELP_API KelpUnknown : public KelpNode {
  public:
+  /// Empty unknown markup, or a copy.
+  ///@{
   KelpUnknown() : KelpNode(KelpNode::UNKNOWN) {}
   KelpUnknown(const KelpUnknown& copy) : KelpNode(KelpNode::UNKNOWN) { copy.CopyTo(this); }
   void operator=(const KelpUnknown& copy) {
     Clear();
     copy.CopyTo(this);
   }
+  ///@}
+  /// Destroys this object and everything it owns.
   virtual ~KelpUnknown() {}
 
   virtual KelpNode* Clone() const;
@@ -657,63 +796,81 @@ class KELP_API KelpUnknown : public KelpNode {
   virtual bool Accept(KelpVisitor* visitor) const;
 
  protected:
+  /// Copies this node's own data into `target`; the copy operations and Clone use it.
+  ///@{
   void CopyTo(KelpUnknown* target) const { KelpNode::CopyTo(target); }
   virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  ///@}
 };
 
-// The top of a tree: its children, its name (the default file name) and the error
-// state into which every node below it reports.
+/// The top of a tree: its children, its name (the default file name) and the error
+/// state into which every node below it reports.
 class KELP_API KelpDocument : public KelpNode {
  public:
+  /// An empty document, optionally named; the name is the default file name.
+  ///@{
   KelpDocument();
   KelpDocument(const char* documentName);         // NOLINT(google-explicit-constructor)
   KelpDocument(const KELP_STRING& documentName);  // NOLINT(google-explicit-constructor)
-  // Copies the name, user data, error flag and message, and clones of the children.
+  ///@}
+  /// Copies the name, user data, error flag and message, and clones of the children.
   KelpDocument(const KelpDocument& copy);
-  // Destroys this document's children, then copies as the copy constructor does.
-  // Assigning a document to itself changes nothing.
+  /// Destroys this document's children, then copies as the copy constructor does.
+  /// Assigning a document to itself changes nothing.
   void operator=(const KelpDocument& copy);
+  /// Destroys this object and everything it owns.
   virtual ~KelpDocument();
 
-  // Loads the file named by the document's name. True on success; on failure the reason
-  // is in the error state (unless an earlier error is still recorded).
+  /// Loads the file named by the document's name. True on success; on failure the reason
+  /// is in the error state (unless an earlier error is still recorded).
   bool LoadFile(KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
-  // Stores `filename` as the document's name, then loads that file.
+  /// Stores `filename` as the document's name, then loads that file.
   bool LoadFile(const char* filename, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
-  // Loads the whole of an open stream, from its first byte (or, for a stream that
-  // cannot seek, from where it stands to its end). Does not close it.
+  /// Loads the whole of an open stream, from its first byte (or, for a stream that
+  /// cannot seek, from where it stands to its end). Does not close it.
   bool LoadFile(FILE* file, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
-  // Saves to the file named by the document's name. True when every byte was written.
+  /// Saves to the file named by the document's name. True when every byte was written.
+  ///@{
   bool SaveFile() const;
   bool SaveFile(const char* filename) const;
-  // Saves to an open stream, which stays open; true when no write failed.
+  ///@}
+  /// Saves to an open stream, which stays open; true when no write failed.
   bool SaveFile(FILE* file) const;
 
-  // The same for gzip-compressed files (a plain file loads too). LoadFileGZ() uses the
-  // name as it is; SaveFileGZ() appends ".gz" to it. The handle is a zlib gzFile.
+  /// The same for gzip-compressed files (a plain file loads too). LoadFileGZ() uses the
+  /// name as it is; SaveFileGZ() appends ".gz" to it. The handle is a zlib gzFile.
+  ///@{
   bool LoadFileGZ(KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   bool LoadFileGZ(const char* filename, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   bool LoadFileGZ(void* gzHandle, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   bool SaveFileGZ() const;
   bool SaveFileGZ(const char* filename) const;
+  ///@}
 
-  // Parses the NUL-terminated text, appending its top-level nodes. Clears the error
-  // state first. Returns the position where reading stopped, or null when the text was
-  // empty, held no node or a node failed (see Error()).
+  /// Parses the NUL-terminated text, appending its top-level nodes. Clears the error
+  /// state first. Returns the position where reading stopped, or null when the text was
+  /// empty, held no node or a node failed (see Error()).
   virtual const char* Parse(const char* p, KelpParsingData* data = 0,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
 
-  // The first child element, or null.
+  /// The first child element, or null.
+  ///@{
   const KelpElement* RootElement() const { return FirstChildElement(); }
   KelpElement* RootElement() { return FirstChildElement(); }
+  ///@}
 
-  // The error state: set by the first failure of a load or parse.
+  /// The error state: set by the first failure of a load or parse.
+  ///@{
   bool Error() const { return error; }
   int ErrorId() const { return errorId; }
   const char* ErrorDesc() const { return errorDesc.c_str(); }
-  // Row and column (from 1) of the recorded error; 0 when it has no position.
+  ///@}
+  /// Row and column (from 1) of the recorded error; 0 when it has no position.
+  ///@{
   int ErrorRow() const { return errorLocation.row + 1; }
   int ErrorCol() const { return errorLocation.col + 1; }
+  ///@}
+  /// Forgets the recorded error; every document parse starts with this.
   void ClearError() {
     error = false;
     errorId = 0;
@@ -721,21 +878,23 @@ class KELP_API KelpDocument : public KelpNode {
     errorLocation.row = errorLocation.col = 0;
   }
 
-  // Columns per tab stop when positions are counted (4 by default; below 1 turns
-  // position tracking off).
+  /// Columns per tab stop when positions are counted (4 by default; below 1 turns
+  /// position tracking off).
+  ///@{
   void SetTabSize(int _tabsize) { tabsize = _tabsize; }
   int TabSize() const { return tabsize; }
+  ///@}
 
-  // True when a parsed text began with a UTF-8 byte-order mark; saves then write one.
+  /// True when a parsed text began with a UTF-8 byte-order mark; saves then write one.
   bool UseBom() const { return useBom; }
 
   virtual void Print(FILE* cfile, int depth = 0) const;
   virtual void PrintGZ(void* gzHandle, int depth = 0) const;
-  // Prints to standard output.
+  /// Prints to standard output.
   void Print() const { Print(stdout, 0); }
 
-  // Records an error unless one is recorded already. `pos` and `data` (both or
-  // neither) give its position. REQUIRES: 0 < err < KELP_ERROR_STRING_COUNT.
+  /// Records an error unless one is recorded already. `pos` and `data` (both or
+  /// neither) give its position. REQUIRES: 0 < err < KELP_ERROR_STRING_COUNT.
   void SetError(int err, const char* pos, KelpParsingData* data, KelpEncoding encoding);
 
   virtual const KelpDocument* ToDocument() const { return this; }
@@ -748,6 +907,7 @@ class KELP_API KelpDocument : public KelpNode {
   virtual void StreamIn(std::istream* in, KELP_STRING* tag);
 
  private:
+  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpDocument* target) const;
 
   bool error;
@@ -758,45 +918,61 @@ class KELP_API KelpDocument : public KelpNode {
   bool useBom;
 };
 
-// Null-safe navigation: every step from a handle that wraps null, or that finds
-// nothing, gives a handle that wraps null. Owns nothing.
+/// Null-safe navigation: every step from a handle that wraps null, or that finds
+/// nothing, gives a handle that wraps null. Owns nothing.
 class KELP_API KelpHandle {
  public:
+  /// Wraps `node`, which may be null. Copying a handle copies the pointer.
+  ///@{
   KelpHandle(KelpNode* _node) : node(_node) {}  // NOLINT(google-explicit-constructor)
   KelpHandle(const KelpHandle& ref) : node(ref.node) {}
   KelpHandle& operator=(const KelpHandle& ref) {
     if (&ref != this) node = ref.node;
     return *this;
   }
+  ///@}
 
+  /// The first child of the wrapped node (with the value; that is an element; that is an
+  /// element with the value), or a handle wrapping null.
+  ///@{
   KelpHandle FirstChild() const;
   KelpHandle FirstChild(const char* value) const;
   KelpHandle FirstChildElement() const;
   KelpHandle FirstChildElement(const char* value) const;
-  // The child at `index` (from 0; a negative index counts as 0) among all children,
-  // among those with the value, among the elements, among the elements with the value.
+  ///@}
+  /// The child at `index` (from 0; a negative index counts as 0) among all children,
+  /// among those with the value, among the elements, among the elements with the value;
+  /// a handle wrapping null when there is no such child.
+  ///@{
   KelpHandle Child(int index) const;
   KelpHandle Child(const char* value, int index) const;
   KelpHandle ChildElement(int index) const;
   KelpHandle ChildElement(const char* value, int index) const;
+  ///@}
 
-  // The wrapped node, or it as one kind; null when there is none.
+  /// The wrapped node, or it as one kind; null when there is none.
+  ///@{
   KelpNode* ToNode() const { return node; }
   KelpElement* ToElement() const { return node ? node->ToElement() : 0; }
   KelpText* ToText() const { return node ? node->ToText() : 0; }
   KelpUnknown* ToUnknown() const { return node ? node->ToUnknown() : 0; }
+  ///@}
 
  private:
   KelpNode* node;
 };
 
-// Hooks called by Accept while it walks a subtree. Every default returns true. A false
-// from VisitEnter skips that node's children; a false from a child skips its later
-// siblings; VisitExit is called for every VisitEnter.
+/// Hooks called by Accept while it walks a subtree. Every default returns true. A false
+/// from VisitEnter skips that node's children; a false from a child skips its later
+/// siblings; VisitExit is called for every VisitEnter.
 class KELP_API KelpVisitor {
  public:
+  /// Destroys this object and everything it owns.
   virtual ~KelpVisitor() {}
 
+  /// Called on entering an element (with its first attribute, or null) and a document, on
+  /// leaving them, and on each leaf; each default does nothing and returns true.
+  ///@{
   virtual bool VisitEnter(const KelpElement& /*element*/, const KelpAttribute* /*firstAttribute*/) {
     return true;
   }
@@ -807,15 +983,19 @@ class KELP_API KelpVisitor {
   virtual bool Visit(const KelpComment& /*comment*/) { return true; }
   virtual bool Visit(const KelpText& /*text*/) { return true; }
   virtual bool Visit(const KelpDeclaration& /*declaration*/) { return true; }
+  ///@}
 };
 
-// A visitor that prints what it visits into a string: indented with four spaces and
-// one node per line by default, or compactly after SetStreamPrinting().
+/// A visitor that prints what it visits into a string: indented with four spaces and
+/// one node per line by default, or compactly after SetStreamPrinting().
 class KELP_API KelpPrinter : public KelpVisitor {
  public:
   KelpPrinter() : depth(0), inlineText(false), indent("    "), lineBreak("\n") {}
+  /// Destroys this object and everything it owns.
   virtual ~KelpPrinter() {}
 
+  /// The printing hooks, called by Accept.
+  ///@{
   KELP_LOCAL virtual bool VisitEnter(const KelpElement& element,
                                      const KelpAttribute* firstAttribute);
   KELP_LOCAL virtual bool VisitEnter(const KelpDocument& doc);
@@ -825,16 +1005,19 @@ class KELP_API KelpPrinter : public KelpVisitor {
   KELP_LOCAL virtual bool Visit(const KelpComment& comment);
   KELP_LOCAL virtual bool Visit(const KelpText& text);
   KELP_LOCAL virtual bool Visit(const KelpDeclaration& declaration);
+  ///@}
 
-  // No indentation and no line breaks: the layout of the output operators.
+  /// No indentation and no line breaks: the layout of the output operators.
   void SetStreamPrinting() {
     indent = "";
     lineBreak = "";
   }
-  // Everything printed so far.
+  /// Everything printed so far.
+  ///@{
   const KELP_STRING& Str() const { return buffer; }
   const char* CStr() const { return buffer.c_str(); }
   size_t Size() const { return buffer.size(); }
+  ///@}
 
  private:
   KELP_LOCAL void AppendIndent();
@@ -847,12 +1030,14 @@ class KELP_API KelpPrinter : public KelpVisitor {
   KELP_STRING lineBreak;
 };
 
-// Reads one node from a stream into `base` and parses it; for a document, reading stops
-// right after the root element, so what follows stays in the stream.
+/// Reads one node from a stream into `base` and parses it; for a document, reading stops
+/// right after the root element, so what follows stays in the stream.
 KELP_API std::istream& operator>>(std::istream& in, KelpNode& base);
-// Prints `base` and its subtree compactly (no indentation, no line breaks).
+/// Prints `base` and its subtree compactly (no indentation, no line breaks).
+///@{
 KELP_API std::ostream& operator<<(std::ostream& out, const KelpNode& base);
 KELP_API KELP_STRING& operator<<(KELP_STRING& out, const KelpNode& base);
+///@}
 
 // ---- inline navigation --------------------------------------------------------------
 
