@@ -41,6 +41,7 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
     location.col = 0;
   }
   KelpParsingData data(p, TabSize(), location.row, location.col);
+  data.SetDocument(this);
 
   if (encoding == KELP_ENCODING_UNKNOWN) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
@@ -92,26 +93,27 @@ KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {
   p = kelp::SkipWhiteSpace(p, encoding);
   if (!p || *p != '<') return 0;
 
-  KelpDocument* doc = GetDocument();
+  // The tests of the identification order, each guarded by the byte after '<' so that
+  // the common element costs one comparison.
+  const char second = p[1];
   KelpNode* node = 0;
-  if (kelp::StringEqual(p, "<?xml", true, encoding)) {
+  if (second == '?' && kelp::StringEqual(p, "<?xml", true, encoding)) {
     node = new (std::nothrow) KelpDeclaration();
-  } else if (kelp::StringEqual(p, "<!--", false, encoding)) {
+  } else if (second == '!' && kelp::StringEqual(p, "<!--", false, encoding)) {
     node = new (std::nothrow) KelpComment();
-  } else if (kelp::StringEqual(p, "<![CDATA[", false, encoding)) {
+  } else if (second == '!' && kelp::StringEqual(p, "<![CDATA[", false, encoding)) {
     KelpText* text = new (std::nothrow) KelpText("");
     if (text) text->SetCDATA(true);
     node = text;
-  } else if (kelp::StringEqual(p, "<!", false, encoding)) {
-    node = new (std::nothrow) KelpUnknown();
-  } else if (kelp::IsAlpha(static_cast<unsigned char>(p[1]), encoding) || p[1] == '_') {
+  } else if (second != '!' &&
+             (kelp::IsAlpha(static_cast<unsigned char>(second), encoding) || second == '_')) {
     node = new (std::nothrow) KelpElement("");
   } else {
     node = new (std::nothrow) KelpUnknown();
   }
 
   if (!node) {
-    if (doc) doc->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+    if (KelpDocument* doc = GetDocument()) doc->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
     return 0;
   }
   node->parent = this;

@@ -15,14 +15,10 @@
 #include "kelpdll.h"
 #include "parser/chars.h"
 #include "parser/location.h"
+#include "parser/node_document.h"
 #include "parser/scan.h"
 
 namespace {
-
-inline void Fail(KelpDocument* doc, int err, const char* pos, KelpParsingData* data,
-                 KelpEncoding encoding) {
-  if (doc) doc->SetError(err, pos, data, encoding);
-}
 
 // True when "</" name ">" starts at p; never reads past the terminator.
 inline bool AtEndTag(const char* p, const KELP_STRING& name) {
@@ -43,10 +39,10 @@ const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncodin
 const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, KelpEncoding encoding,
                                       int depth) {
   p = kelp::SkipWhiteSpace(p, encoding);
-  KelpDocument* doc = GetDocument();
+  KelpDocument* doc = kelp::DocumentOf(this, data);
 
   if (!p || !*p) {
-    Fail(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
+    kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
     return 0;
   }
   if (data) {
@@ -54,7 +50,7 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     location = data->Cursor();
   }
   if (*p != '<' || depth > KELP_MAX_DEPTH) {
-    Fail(doc, KELP_ERROR_PARSING_ELEMENT, p, data, encoding);
+    kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, p, data, encoding);
     return 0;
   }
 
@@ -66,7 +62,7 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     value.clear();
   }
   if (!p || !*p) {
-    Fail(doc, KELP_ERROR_READING_ELEMENT_NAME, nameStart, data, encoding);
+    kelp::Fail(doc, KELP_ERROR_READING_ELEMENT_NAME, nameStart, data, encoding);
     return 0;
   }
 
@@ -74,14 +70,14 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     const char* beforeSpace = p;
     p = kelp::SkipWhiteSpace(p, encoding);
     if (!p || !*p) {
-      Fail(doc, KELP_ERROR_READING_ATTRIBUTES, beforeSpace, data, encoding);
+      kelp::Fail(doc, KELP_ERROR_READING_ATTRIBUTES, beforeSpace, data, encoding);
       return 0;
     }
 
     if (*p == '/') {
       ++p;
       if (*p != '>') {
-        Fail(doc, KELP_ERROR_EMPTY_TAG, p, data, encoding);
+        kelp::Fail(doc, KELP_ERROR_EMPTY_TAG, p, data, encoding);
         return 0;
       }
       return p + 1;
@@ -91,20 +87,20 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
       p = ReadContent(p + 1, data, encoding, depth);
       if (!p || !*p) return 0;
       if (AtEndTag(p, value)) return p + value.size() + 3;
-      Fail(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
+      kelp::Fail(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
       return 0;
     }
 
     KelpAttribute* attrib = new (std::nothrow) KelpAttribute();
     if (!attrib) {
-      Fail(doc, KELP_ERROR_OUT_OF_MEMORY, beforeSpace, data, encoding);
+      kelp::Fail(doc, KELP_ERROR_OUT_OF_MEMORY, beforeSpace, data, encoding);
       return 0;
     }
     attrib->SetDocument(doc);
     const char* attribStart = p;
     p = attrib->Parse(p, data, encoding);
     if (!p || !*p) {
-      Fail(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
+      kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
       delete attrib;
       return 0;
     }
@@ -115,7 +111,7 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
       // Inside an element the parent's content reader reports the failure; at the top
       // level nothing else would, and the rest of the document would be dropped silently.
       if (parent && parent->ToDocument())
-        Fail(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
+        kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
       return 0;
     }
     attributeSet.Add(attrib);
@@ -124,7 +120,7 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
 
 const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpEncoding encoding,
                                      int depth) {
-  KelpDocument* doc = GetDocument();
+  KelpDocument* doc = kelp::DocumentOf(this, data);
   const char* beforeSpace = p;
   p = kelp::SkipWhiteSpace(p, encoding);
 
@@ -132,7 +128,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
     if (*p != '<') {
       KelpText* text = new (std::nothrow) KelpText("");
       if (!text) {
-        Fail(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+        kelp::Fail(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
         return 0;
       }
       p = text->Parse(kelp::condenseWhiteSpace ? p : beforeSpace, data, encoding);
@@ -158,7 +154,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
     p = kelp::SkipWhiteSpace(p, encoding);
   }
 
-  if (!p) Fail(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
+  if (!p) kelp::Fail(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
   return p;
 }
 
@@ -174,19 +170,19 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
   const char* nameStart = p;
   p = kelp::ReadName(p, &name, encoding);
   if (!p || !*p) {
-    Fail(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
+    kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
     return 0;
   }
 
   p = kelp::SkipWhiteSpace(p, encoding);
   if (!p || !*p || *p != '=') {
-    Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+    kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
     return 0;
   }
 
   p = kelp::SkipWhiteSpace(p + 1, encoding);
   if (!p || !*p) {
-    Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+    kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
     return 0;
   }
 
@@ -200,7 +196,7 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
   while (*p && !kelp::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
     if (*p == '\'' || *p == '"') {
       value.assign(start, p - start);  // a declaration keeps what was read
-      Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+      kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
       return 0;
     }
     ++p;

@@ -14,14 +14,10 @@
 #include "parser/chars.h"
 #include "parser/doctype.h"
 #include "parser/location.h"
+#include "parser/node_document.h"
 #include "parser/scan.h"
 
 namespace {
-
-inline void Fail(KelpDocument* doc, int err, const char* pos, KelpParsingData* data,
-                 KelpEncoding encoding) {
-  if (doc) doc->SetError(err, pos, data, encoding);
-}
 
 const char kCdataStart[] = "<![CDATA[";
 const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
@@ -30,7 +26,7 @@ const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
 
 const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
   value.clear();
-  KelpDocument* doc = GetDocument();
+  KelpDocument* doc = kelp::DocumentOf(this, data);
 
   if (data && p) {
     data->Stamp(p, encoding);
@@ -41,7 +37,7 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
   if (cdata || startsCdata) {
     cdata = true;
     if (!startsCdata) {
-      Fail(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
+      kelp::Fail(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
       return 0;
     }
     p += kCdataStartLength;
@@ -63,7 +59,7 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
 }
 
 const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
-  KelpDocument* doc = GetDocument();
+  KelpDocument* doc = kelp::DocumentOf(this, data);
   value.clear();
 
   p = kelp::SkipWhiteSpace(p, encoding);
@@ -72,21 +68,21 @@ const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncodin
     location = data->Cursor();
   }
   if (!p || !kelp::StringEqual(p, "<!--", false, encoding)) {
-    Fail(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
+    kelp::Fail(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
     return 0;
   }
   return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
 }
 
 const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
-  KelpDocument* doc = GetDocument();
+  KelpDocument* doc = kelp::DocumentOf(this, data);
   p = kelp::SkipWhiteSpace(p, encoding);
   if (data && p) {
     data->Stamp(p, encoding);
     location = data->Cursor();
   }
   if (!p || *p != '<') {
-    Fail(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
+    kelp::Fail(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
     return 0;
   }
 
@@ -111,9 +107,9 @@ const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncodin
 
 const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEncoding enc) {
   p = kelp::SkipWhiteSpace(p, enc);
-  KelpDocument* doc = GetDocument();
+  KelpDocument* doc = kelp::DocumentOf(this, data);
   if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
-    Fail(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
+    kelp::Fail(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
     return 0;
   }
   if (data) {

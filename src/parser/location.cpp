@@ -11,6 +11,8 @@
 #include "parser/location.h"
 
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "parser/chars.h"
 
@@ -58,6 +60,18 @@ void KelpParsingData::Stamp(const char* now, KelpEncoding encoding) {
 
   while (p < now) {
     const char* run = p;
+    // Eight bytes at a time while none can be special: no byte below 0x0E (which
+    // covers the terminator, tab, LF and CR) and, in UTF-8 mode, none of 0x80 and above.
+    // The bound `now` lies inside the input, so these reads stay inside it.
+    const uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t highMask = utf8 ? kHigh : 0;
+    while (now - run >= 8) {
+      uint64_t w;
+      memcpy(&w, run, 8);
+      if ((((w - kOnes * 0x0E) & ~w & kHigh) | (w & highMask)) != 0) break;
+      run += 8;
+    }
     while (run < now && !(kStampClass.bits[static_cast<unsigned char>(*run)] & mask)) ++run;
     col += static_cast<int>(run - p);
     p = run;

@@ -14,6 +14,11 @@ class KelpParsingData {
   void Stamp(const char* now, KelpEncoding encoding);
   const KelpCursor& Cursor() const { return cursor; }
 
+  // The document being parsed, so that node parsers need not walk up to it for every
+  // node; null when the tracker was made without one.
+  void SetDocument(KelpDocument* doc) { document = doc; }
+  KelpDocument* Document() const { return document; }
+
  private:
   KelpParsingData(const KelpParsingData&);
   void operator=(const KelpParsingData&);
@@ -21,6 +26,7 @@ class KelpParsingData {
   KelpCursor cursor;
   const char* stamp;
   int tabsize;
+  KelpDocument* document = nullptr;
 };
 
 #endif  // KELP_PARSER_LOCATION_H_

@@ -56,31 +56,44 @@ inline bool IsSkippedSequence(const char* p) {
          ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
 }
 
+// Steps over the UTF-8 character whose lead byte is at `p` (a stray continuation byte
+// is a character of its own), never past the terminator.
+inline const char* SkipCharacterTail(const char* p) {
+  int n = utf8ByteTable[static_cast<unsigned char>(*p)];
+  ++p;
+  while (--n > 0 && *p) ++p;
+  return p;
+}
+
 // End of the longest run at `p` that the per-character rules would append unchanged:
 // bytes that are neither a stop byte, nor `first` (the end tag's first byte), nor
 // white space when `spaceStops`. In UTF-8 mode every character is taken whole, up to
-// the terminator.
+// the terminator. When condensing (white space stops a run), a single space between
+// two bytes of the run stays in it: the rules would keep it as the one space they
+// write before the next character anyway.
 inline const char* PlainRun(const char* p, char first, unsigned char stopMask, bool utf8) {
-  if (!utf8) {
-    while (!(ClassOf(p) & stopMask) && *p != first) ++p;
-    return p;
-  }
+  const bool condensing = stopMask & kSpace;
   for (;;) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      if ((ClassOf(p) & stopMask) || *p == first) return p;
-      ++p;
-      continue;
+    if (c < 0x80 || !utf8) {
+      if (!(ClassOf(p) & stopMask) && *p != first) {
+        ++p;
+        continue;
+      }
+      if (condensing && c == ' ' && !(ClassOf(p + 1) & stopMask) && p[1] != first) {
+        p += 2;
+        if (utf8 && static_cast<unsigned char>(p[-1]) >= 0x80) p = SkipCharacterTail(p - 1);
+        continue;
+      }
+      return p;
     }
     if (*p == first) return p;
-    // A lead byte (or a stray continuation byte, which counts as one character).
-    int n = utf8ByteTable[c];
-    ++p;
-    while (--n > 0 && *p) ++p;
+    p = SkipCharacterTail(p);
   }
 }
 
 inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEncoding encoding) {
+  if (!ignoreCase && *p != *endTag) return *endTag == 0 && *p;
   return StringEqual(p, endTag, ignoreCase, encoding);
 }
 
@@ -88,19 +101,11 @@ inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEnc
 
 const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
   if (!p || !*p) return 0;
-  if (encoding == KELP_ENCODING_UTF8) {
-    while (*p) {
-      if (static_cast<unsigned char>(*p) == 0xEF && IsSkippedSequence(p))
-        p += 3;
-      else if (ClassOf(p) & kSpace)
-        ++p;
-      else
-        break;
-    }
-  } else {
+  for (;;) {
     while (ClassOf(p) & kSpace) ++p;
+    if (encoding != KELP_ENCODING_UTF8 || !IsSkippedSequence(p)) return p;
+    p += 3;
   }
-  return p;
 }
 
 const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
