@@ -1,0 +1,60 @@
+// Writes arbitrary bytes to a file and loads it as a gzip file (zlib passes plain text
+// through) and as a plain file; both loads must agree on what a plain file holds.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fuzz_support.h"
+#include "kelpdll.h"
+
+namespace {
+
+const std::string& TempPath() {
+  static std::string path = [] {
+    char name[] = "/tmp/kelp-fuzz-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) kelp_fuzz::Fail("mkstemp");
+    close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+
+struct RemoveAtExit {
+  ~RemoveAtExit() { unlink(TempPath().c_str()); }
+} remove_at_exit;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = TempPath();
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file) kelp_fuzz::Fail("cannot write the temporary file");
+  if (size && fwrite(data, size, 1, file) != 1) kelp_fuzz::Fail("short write");
+  fclose(file);
+
+  KelpDocument gz;
+  bool gz_ok = gz.LoadFileGZ(path.c_str());
+  if (!gz_ok && !gz.Error()) kelp_fuzz::Fail("LoadFileGZ failed without an error");
+  kelp_fuzz::PrintEveryWay(gz);
+
+  KelpDocument plain;
+  bool plain_ok = plain.LoadFile(path.c_str());
+  if (!plain_ok && !plain.Error()) kelp_fuzz::Fail("LoadFile failed without an error");
+  kelp_fuzz::PrintEveryWay(plain);
+
+  // Without the gzip magic zlib hands the bytes over as they are, so both loads read
+  // the same text; an empty file is the one case they report differently.
+  bool compressed = size >= 2 && data[0] == 0x1f && data[1] == 0x8b;
+  if (!compressed && size > 0) {
+    if (gz_ok != plain_ok) kelp_fuzz::Fail("plain and gzip loads disagree");
+    if (gz.ErrorId() != plain.ErrorId()) kelp_fuzz::Fail("plain and gzip loads differ in error");
+    if (kelp_fuzz::PrintToString(gz) != kelp_fuzz::PrintToString(plain))
+      kelp_fuzz::Fail("plain and gzip loads give different trees");
+  }
+  return 0;
+}

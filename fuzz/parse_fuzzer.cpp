@@ -1,0 +1,63 @@
+// Parses arbitrary bytes as a document in every encoding, then prints the result
+// through every printer and clones it, comparing the clone's layout with the original.
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "fuzz_support.h"
+#include "kelpdll.h"
+
+namespace {
+
+// Two trees hold the same nodes, values and attributes. Values are compared as C
+// strings, the form in which copies take them.
+bool SameTree(const KelpNode* a, const KelpNode* b) {
+  if (a->Type() != b->Type() || strcmp(a->Value(), b->Value()) != 0) return false;
+  const KelpElement* ea = a->ToElement();
+  const KelpElement* eb = b->ToElement();
+  if (ea) {
+    const KelpAttribute* x = ea->FirstAttribute();
+    const KelpAttribute* y = eb->FirstAttribute();
+    for (; x && y; x = x->Next(), y = y->Next())
+      if (strcmp(x->Name(), y->Name()) != 0 || strcmp(x->Value(), y->Value()) != 0) return false;
+    if (x || y) return false;
+  }
+  const KelpText* ta = a->ToText();
+  if (ta && ta->CDATA() != b->ToText()->CDATA()) return false;
+  const KelpNode* ca = a->FirstChild();
+  const KelpNode* cb = b->FirstChild();
+  for (; ca && cb; ca = ca->NextSibling(), cb = cb->NextSibling())
+    if (!SameTree(ca, cb)) return false;
+  return !ca && !cb;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The parser reads NUL-terminated text; a copy puts the terminator right after the
+  // input so that AddressSanitizer sees any read beyond it.
+  std::string text(reinterpret_cast<const char*>(data), size);
+  static const KelpEncoding kEncodings[] = {KELP_ENCODING_UNKNOWN, KELP_ENCODING_UTF8,
+                                            KELP_ENCODING_LEGACY};
+  for (KelpEncoding encoding : kEncodings) {
+    KelpDocument doc;
+    const char* end = doc.Parse(text.c_str(), 0, encoding);
+    if (end && (end < text.c_str() || end > text.c_str() + text.size()))
+      kelp_fuzz::Fail("Parse returned a position outside the text");
+    if (doc.Error() && (doc.ErrorId() <= 0 || doc.ErrorId() >= KELP_ERROR_STRING_COUNT))
+      kelp_fuzz::Fail("error id out of range");
+    kelp_fuzz::PrintEveryWay(doc);
+
+    KelpDocument copy(doc);
+    if (!SameTree(&copy, &doc)) kelp_fuzz::Fail("a copied document differs");
+    if (const KelpElement* root = doc.RootElement()) {
+      KelpNode* clone = root->Clone();
+      if (!clone) kelp_fuzz::Fail("Clone failed with memory to spare");
+      if (!SameTree(clone, root)) kelp_fuzz::Fail("a cloned element differs");
+      delete clone;
+    }
+  }
+  return 0;
+}
