@@ -12,6 +12,9 @@
 #include "output/escape.h"
 
 #include <assert.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "output/sink.h"
 #include "parser/chars.h"
@@ -46,6 +49,31 @@ struct SinkOut {
   void Put(const char* p, size_t n) { sink->Put(p, n); }
 };
 
+// The index of the first byte at or after i that needs escaping, or n.
+size_t SkipPlain(const char* s, size_t i, size_t n, const unsigned char* of) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte needs escaping when it is below 0x20 (unsigned) or
+  // one of the five special characters.
+  const __m128i control = _mm_set1_epi8(0x1F);
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  const __m128i quot = _mm_set1_epi8('"'), apos = _mm_set1_epi8('\'');
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, apos));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#endif
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  while (i + 4 <= n && (of[u[i]] | of[u[i + 1]] | of[u[i + 2]] | of[u[i + 3]]) == 0) i += 4;
+  while (i < n && of[u[i]] == 0) ++i;
+  return i;
+}
+
 template <typename Out>
 void Escape(const char* s, size_t n, Out out) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -53,7 +81,7 @@ void Escape(const char* s, size_t n, Out out) {
   size_t i = 0;
   while (i < n) {
     const size_t start = i;
-    while (i < n && of[static_cast<unsigned char>(s[i])] == 0) ++i;
+    i = SkipPlain(s, i, n, of);
     if (i > start) out.Put(s + start, i - start);
     if (i == n) break;
 

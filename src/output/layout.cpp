@@ -57,8 +57,9 @@ bool OpenElement(const KelpElement& element, int depth, Sink& out) {
     return false;
   }
   out.Put('>');
-  if (first == element.LastChild() && IsText(first)) {
-    PutText(*first->ToText(), depth + 1, out);
+  const KelpText* only = first == element.LastChild() ? first->ToText() : 0;
+  if (only) {
+    PutText(*only, depth + 1, out);
     PutEndTag(element, out);
     return false;
   }
@@ -72,7 +73,8 @@ bool Open(const KelpNode& node, int depth, Sink& out) {
     case KelpNode::DOCUMENT:
       return node.FirstChild() != 0;
     case KelpNode::ELEMENT:
-      return OpenElement(*node.ToElement(), depth, out);
+      if (const KelpElement* element = node.ToElement()) return OpenElement(*element, depth, out);
+      return false;
     case KelpNode::COMMENT:
       out.PutIndent(depth);
       out.Put("<!--", 4);
@@ -86,10 +88,11 @@ bool Open(const KelpNode& node, int depth, Sink& out) {
       out.Put('>');
       return false;
     case KelpNode::TEXT:
-      PutText(*node.ToText(), depth, out);
+      if (const KelpText* text = node.ToText()) PutText(*text, depth, out);
       return false;
     case KelpNode::DECLARATION:
-      PutDeclaration(*node.ToDeclaration(), out);
+      if (const KelpDeclaration* declaration = node.ToDeclaration())
+        PutDeclaration(*declaration, out);
       return false;
   }
   return false;

@@ -26,7 +26,7 @@ class Sink {
   }
   void Put(const char* p, size_t n) {
     if (n <= kCapacity - len_) {
-      memcpy(buf_ + len_, p, n);
+      Copy(buf_ + len_, p, n);
       len_ += n;
       return;
     }
@@ -46,6 +46,21 @@ class Sink {
 
   // Writes all n bytes to the target; false when it could not.
   virtual bool Drain(const char* p, size_t n) = 0;
+  // Most pieces are a few bytes long (tags, names, short values): copy those with
+  // fixed-size moves that compile inline, instead of a library call each.
+  static void Copy(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+      memcpy(to, from, 8);
+      memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      memcpy(to, from, 4);
+      memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      memcpy(to, from, n);
+    }
+  }
   void FlushBuffer();
   void PutLong(const char* p, size_t n);
 

@@ -11,34 +11,34 @@
 
 namespace {
 
-// Calls the enter hook of a document or an element; true when its children are to be
-// walked.
-bool Enter(const KelpNode& node, KelpVisitor* visitor) {
-  if (const KelpElement* element = node.ToElement())
-    return visitor->VisitEnter(*element, element->FirstAttribute());
-  return visitor->VisitEnter(*node.ToDocument());
-}
-
+// `node` is a document or an element.
 bool Exit(const KelpNode& node, KelpVisitor* visitor) {
-  if (const KelpElement* element = node.ToElement()) return visitor->VisitExit(*element);
+  if (node.Type() == KelpNode::ELEMENT) return visitor->VisitExit(*node.ToElement());
   return visitor->VisitExit(*node.ToDocument());
 }
-
-bool IsContainer(const KelpNode& node) { return node.ToElement() || node.ToDocument(); }
 
 // `root` is a document or an element.
 bool Walk(const KelpNode& root, KelpVisitor* visitor) {
   const KelpNode* node = &root;
   bool result;
   for (;;) {
-    if (IsContainer(*node)) {
-      if (Enter(*node, visitor) && node->FirstChild()) {
-        node = node->FirstChild();
-        continue;
-      }
-      result = Exit(*node, visitor);
-    } else {
+    // The kind says which query can answer, so each node costs one query at most.
+    const KelpElement* element = node->Type() == KelpNode::ELEMENT ? node->ToElement() : 0;
+    const KelpDocument* document = node->Type() == KelpNode::DOCUMENT ? node->ToDocument() : 0;
+    const bool container = element || document;
+    bool enter = false;
+    if (element)
+      enter = visitor->VisitEnter(*element, element->FirstAttribute());
+    else if (document)
+      enter = visitor->VisitEnter(*document);
+
+    if (!container) {
       result = node->Accept(visitor);
+    } else if (enter && node->FirstChild()) {
+      node = node->FirstChild();
+      continue;
+    } else {
+      result = Exit(*node, visitor);
     }
     // Done with `node`: on to its next sibling, or exit each parent in turn.
     for (;;) {
