@@ -7,6 +7,18 @@
 #include <malloc.h>
 #include <stddef.h>
 
+#if defined(KELP_BENCH_NO_HEAP_COUNT)
+
+namespace bench {
+
+bool HeapCountWorks() { return false; }
+void StartHeapCount() {}
+HeapCount StopHeapCount() { return HeapCount(); }
+
+}  // namespace bench
+
+#else
+
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -34,6 +46,8 @@ inline void Removing(void* p) {
 }  // namespace
 
 namespace bench {
+
+bool HeapCountWorks() { return true; }
 
 void StartHeapCount() {
   count = HeapCount();
@@ -95,3 +109,5 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 }
 
 }  // extern "C"
+
+#endif  // KELP_BENCH_NO_HEAP_COUNT

@@ -13,6 +13,9 @@ struct HeapCount {
   long long live = 0;      // usable bytes allocated minus usable bytes freed
 };
 
+// False when this build cannot replace the allocator (under a sanitizer, which
+// replaces it itself); the counts are then always zero.
+bool HeapCountWorks();
 // Starts counting from zero. Windows do not nest.
 void StartHeapCount();
 // Stops counting and returns what the window saw.

@@ -67,13 +67,15 @@ void Parse(benchmark::State& state, const Parser& parser, const Input& in) {
   }
   for (auto _ : state) {
     for (const std::string& doc : in.docs) {
-      void* tree = parser.build(doc);
+      // Const, so that the input-only barrier is used: the read-write one truncates
+      // pointers in some GCC builds.
+      void* const tree = parser.build(doc);
       benchmark::DoNotOptimize(tree);
       parser.destroy(tree);
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
-  if (parser.tree) {
+  if (parser.tree && bench::HeapCountWorks()) {
     state.counters["heap_per_byte"] = static_cast<double>(heap.live) / in.bytes;
     state.counters["allocs_per_kb"] = 1000.0 * heap.allocations / in.bytes;
   }
@@ -86,7 +88,10 @@ void Print(benchmark::State& state, const Printer& printer, const Parser& parser
     return;
   }
   for (auto _ : state) {
-    for (void* tree : trees) benchmark::DoNotOptimize(printer.print(tree));
+    for (void* tree : trees) {
+      const size_t printed = printer.print(tree);
+      benchmark::DoNotOptimize(printed);
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
   DestroyAll(parser, &trees);

@@ -6,24 +6,24 @@
 
 #include "ops.h"
 
-#if KELP_BENCH_PUGIXML
+#if defined(KELP_BENCH_PUGIXML)
 #include <pugixml.hpp>
 #endif
-#if KELP_BENCH_RAPIDXML
+#if defined(KELP_BENCH_RAPIDXML)
 #include <rapidxml.hpp>
 #endif
-#if KELP_BENCH_LIBXML2
+#if defined(KELP_BENCH_LIBXML2)
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #endif
-#if KELP_BENCH_EXPAT
+#if defined(KELP_BENCH_EXPAT)
 #include <expat.h>
 #endif
 
 namespace bench {
 namespace {
 
-#if KELP_BENCH_PUGIXML
+#if defined(KELP_BENCH_PUGIXML)
 void* PugiBuild(const std::string& text) {
   pugi::xml_document* doc = new pugi::xml_document;
   if (!doc->load_buffer(text.data(), text.size())) {
@@ -50,7 +50,7 @@ size_t PugiSave(void* tree) {
 }
 #endif
 
-#if KELP_BENCH_RAPIDXML
+#if defined(KELP_BENCH_RAPIDXML)
 // In-situ parsing rewrites the text, so each parse works on its own copy, kept with
 // the document because the tree points into it.
 struct RapidTree {
@@ -79,7 +79,7 @@ void RapidDestroy(void* p) {
 }
 #endif
 
-#if KELP_BENCH_LIBXML2
+#if defined(KELP_BENCH_LIBXML2)
 void* Xml2Build(const std::string& text) {
   return xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
 }
@@ -95,7 +95,7 @@ size_t Xml2Save(void* tree) {
 }
 #endif
 
-#if KELP_BENCH_EXPAT
+#if defined(KELP_BENCH_EXPAT)
 void XMLCALL CountStart(void* user, const XML_Char*, const XML_Char**) {
   ++*static_cast<size_t*>(user);
 }
@@ -129,18 +129,18 @@ void* MemchrScan(const std::string& text) {
 }  // namespace
 
 void AddPeerOps(Ops* ops) {
-#if KELP_BENCH_PUGIXML
+#if defined(KELP_BENCH_PUGIXML)
   ops->parsers.push_back({"pugixml", PugiBuild, PugiDestroy, true});
   ops->printers.push_back({"pugixml", "pugixml", PugiSave});
 #endif
-#if KELP_BENCH_RAPIDXML
+#if defined(KELP_BENCH_RAPIDXML)
   ops->parsers.push_back({"rapidxml", RapidBuild, RapidDestroy, true});
 #endif
-#if KELP_BENCH_LIBXML2
+#if defined(KELP_BENCH_LIBXML2)
   ops->parsers.push_back({"libxml2", Xml2Build, Xml2Destroy, true});
   ops->printers.push_back({"libxml2", "libxml2", Xml2Save});
 #endif
-#if KELP_BENCH_EXPAT
+#if defined(KELP_BENCH_EXPAT)
   ops->parsers.push_back({"expat", ExpatCount, Keep, false});
 #endif
   ops->parsers.push_back({"memchr", MemchrScan, Keep, false});
