@@ -50,7 +50,8 @@ struct SinkOut {
 };
 
 // The index of the first byte at or after i that needs escaping, or n.
-size_t SkipPlain(const char* s, size_t i, size_t n, const unsigned char* of) {
+inline __attribute__((always_inline)) size_t SkipPlain(const char* s, size_t i, size_t n,
+                                                       const unsigned char* of) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a byte needs escaping when it is below 0x20 (unsigned) or
   // one of the five special characters.

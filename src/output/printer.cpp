@@ -211,6 +211,12 @@ void KelpPrinter::AppendIndent() {
 void KelpPrinter::AppendLineBreak() { buffer += lineBreak; }
 
 std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
+  if (out.width() > 0) {
+    // A field width pads the text as a whole, as for any string.
+    KELP_STRING text;
+    text << base;
+    return out << text;
+  }
   StreamSink sink(out);
   CompactPrinter printer(sink);
   base.Accept(&printer);

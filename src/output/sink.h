@@ -35,7 +35,14 @@ class Sink {
   void Put(const char* s) { Put(s, strlen(s)); }
   void Put(const std::string& s) { Put(s.data(), s.size()); }
   // Four spaces per level; nothing for a depth of 0 or less.
-  void PutIndent(int depth);
+  void PutIndent(int depth) {
+    if (depth <= 0) return;
+    if (depth <= kShortIndent) {
+      Put(kSpaces, static_cast<size_t>(depth) * 4);
+      return;
+    }
+    PutLongIndent(depth);
+  }
 
   // Hands the buffered bytes to the target. Returns false when any write has failed.
   bool Flush();
@@ -43,6 +50,10 @@ class Sink {
 
  private:
   static const size_t kCapacity = 16384;
+  static const int kShortIndent = 16;
+  static const char kSpaces[];  // kShortIndent * 4 spaces
+
+  void PutLongIndent(int depth);
 
   // Writes all n bytes to the target; false when it could not.
   virtual bool Drain(const char* p, size_t n) = 0;

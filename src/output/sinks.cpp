@@ -6,22 +6,15 @@
 
 namespace kelp {
 
-namespace {
+const char Sink::kSpaces[] = "                                                                ";
 
-const char kSpaces[] =
-    "                                                                "
-    "                                                                ";
-const size_t kSpacesLength = sizeof(kSpaces) - 1;
-
-}  // namespace
-
-void Sink::PutIndent(int depth) {
-  if (depth <= 0) return;
+void Sink::PutLongIndent(int depth) {
   // Deep trees built in memory make long indents; write them in few large pieces.
   size_t n = static_cast<size_t>(depth) * 4;
-  while (n > kSpacesLength) {
-    Put(kSpaces, kSpacesLength);
-    n -= kSpacesLength;
+  const size_t piece = kShortIndent * 4;
+  while (n > piece) {
+    Put(kSpaces, piece);
+    n -= piece;
   }
   Put(kSpaces, n);
 }

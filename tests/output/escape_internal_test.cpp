@@ -79,6 +79,27 @@ TEST(EncodeString, LongRunsBetweenEscapes) {
   EXPECT_EQ(out, run + "&amp;" + run + "&#x0A;");
 }
 
+// Long runs are scanned many bytes at a time: a byte that needs escaping must be found
+// wherever it stands in such a run, and bytes next to the escaped range left alone.
+TEST(EncodeString, FindsEachSpecialByteAtEveryOffset) {
+  const struct {
+    char byte;
+    const char* escaped;
+  } kBytes[] = {{'&', "&amp;"},   {'<', "&lt;"},    {'>', "&gt;"},      {'"', "&quot;"},
+                {'\'', "&apos;"}, {'\0', "&#x00;"}, {'\x1f', "&#x1F;"}, {'\n', "&#x0A;"},
+                {' ', " "},       {'\x7f', "\x7f"}, {'\x80', "\x80"},   {'\xff', "\xff"}};
+  for (const auto& b : kBytes) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string in(40, 'a');
+      in[at] = b.byte;
+      std::string out;
+      kelp::EncodeString(in, &out);
+      EXPECT_EQ(out, std::string(at, 'a') + b.escaped + std::string(39 - at, 'a'))
+          << "byte " << static_cast<int>(static_cast<unsigned char>(b.byte)) << " at " << at;
+    }
+  }
+}
+
 // The same escaping reaches a sink; a sink's buffer boundary must not split anything.
 TEST(PutEscaped, MatchesEncodeStringAcrossBufferBoundaries) {
   std::string in;

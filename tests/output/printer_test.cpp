@@ -1,6 +1,7 @@
 // KelpPrinter and the two output operators: the indented and the compact layout.
 #include <stdio.h>
 
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -140,6 +141,20 @@ TEST(PrinterState, AppendKeepsWhatTheStringHeld) {
   std::ostringstream stream;
   stream << "before:" << *e;
   EXPECT_EQ(stream.str(), "before:<e k=\"v\" />");
+}
+
+// The node's text is written as one string: a field width pads it as a whole, and the
+// text of a long document arrives complete.
+TEST(PrinterState, StreamTakesTheTextAsOneString) {
+  std::unique_ptr<KelpNode> e(El("e"));
+  std::ostringstream padded;
+  padded << std::setw(8) << *e << "|" << std::setw(3) << std::left << *e << "|";
+  EXPECT_EQ(padded.str(), "   <e />|<e />|");
+
+  std::unique_ptr<KelpNode> big(El("r", {Tx(std::string(100000, 'x')), El("z")}));
+  std::ostringstream stream;
+  stream << *big;
+  EXPECT_EQ(stream.str(), "<r>" + std::string(100000, 'x') + "<z /></r>");
 }
 
 TEST(PrinterState, NoByteOrderMark) {
