@@ -5,6 +5,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kelpdll.h"
 #include "ops.h"
@@ -46,7 +47,48 @@ size_t PrintToMemoryStream(void* tree) {
   return size;
 }
 
+// Strings keep up to 15 bytes in the object itself; a longer one holds one block.
+void AddString(const std::string& s, std::vector<size_t>* sizes) {
+  if (s.capacity() > 15) sizes->push_back(s.capacity() + 1);
+}
+
+class BlockSizes : public KelpVisitor {
+ public:
+  explicit BlockSizes(std::vector<size_t>* sizes) : sizes_(sizes) {}
+  bool VisitEnter(const KelpElement& element, const KelpAttribute* attribute) override {
+    Node(sizeof(KelpElement), element);
+    for (; attribute; attribute = attribute->Next()) {
+      sizes_->push_back(sizeof(KelpAttribute));
+      AddString(attribute->NameString(), sizes_);
+      AddString(attribute->ValueStr(), sizes_);
+    }
+    return true;
+  }
+  bool Visit(const KelpText& text) override { return Node(sizeof(KelpText), text); }
+  bool Visit(const KelpComment& comment) override { return Node(sizeof(KelpComment), comment); }
+  bool Visit(const KelpUnknown& unknown) override { return Node(sizeof(KelpUnknown), unknown); }
+  bool Visit(const KelpDeclaration&) override {
+    sizes_->push_back(sizeof(KelpDeclaration));
+    return true;
+  }
+
+ private:
+  bool Node(size_t size, const KelpNode& node) {
+    sizes_->push_back(size);
+    AddString(node.ValueStr(), sizes_);
+    return true;
+  }
+  std::vector<size_t>* sizes_;
+};
+
 }  // namespace
+
+std::vector<size_t> KelpBlockSizes(void* tree) {
+  std::vector<size_t> sizes;
+  BlockSizes visitor(&sizes);
+  static_cast<KelpDocument*>(tree)->Accept(&visitor);
+  return sizes;
+}
 
 void AddKelpOps(Ops* ops) {
   ops->parsers.push_back({"kelp", Build, Destroy, true});

@@ -8,7 +8,8 @@
 // operation/library/input; bytes per second are bytes of the input document, so every
 // operation of one input is measured on the same scale. The parse rows also carry the
 // heap a tree holds (bytes per input byte) and the allocations spent (per 1000 input
-// bytes), counted in one extra parse outside the timed loop.
+// bytes), counted in one extra parse outside the timed loop. The kelp-alloc-floor rows
+// time only the allocations and frees a Kelp tree of that input needs.
 //
 // --instr parses FILE once with LIBRARY inside kelp_bench_measured_parse, the one
 // function a caller tells callgrind to count (--toggle-collect), after an uncounted
@@ -97,6 +98,33 @@ void Print(benchmark::State& state, const Printer& printer, const Parser& parser
   DestroyAll(parser, &trees);
 }
 
+// What a Kelp tree costs the allocator alone: its blocks, of the same sizes and in the
+// same order, allocated, written once and freed. No parser that builds such a tree
+// with the system allocator can be faster than this.
+void AllocationFloor(benchmark::State& state, const Parser& kelp, const Input& in) {
+  std::vector<void*> trees;
+  if (!BuildAll(kelp, in, &trees)) {
+    state.SkipWithError("Kelp rejects this input");
+    return;
+  }
+  std::vector<size_t> sizes;
+  for (void* tree : trees) {
+    std::vector<size_t> more = bench::KelpBlockSizes(tree);
+    sizes.insert(sizes.end(), more.begin(), more.end());
+  }
+  DestroyAll(kelp, &trees);
+  std::vector<void*> blocks(sizes.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      blocks[i] = operator new(sizes[i]);
+      memset(blocks[i], 0, sizes[i]);
+    }
+    benchmark::ClobberMemory();
+    for (void* block : blocks) operator delete(block);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+}
+
 std::string TempPath(size_t input, size_t doc, const char* what) {
   return temp_dir + "/" + std::to_string(input) + "-" + std::to_string(doc) + what;
 }
@@ -179,6 +207,9 @@ void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz
           ("print/" + pr.name + "/" + in.name).c_str(),
           [&pr, parser, &in](benchmark::State& s) { Print(s, pr, *parser, in); });
     }
+    benchmark::RegisterBenchmark(
+        ("parse/kelp-alloc-floor/" + in.name).c_str(),
+        [kelp, &in](benchmark::State& s) { AllocationFloor(s, *kelp, in); });
     if (in.bytes > gz_max) continue;
     benchmark::RegisterBenchmark(("gzload/kelp/" + in.name).c_str(),
                                  [&in, i](benchmark::State& s) { GzLoad(s, true, in, i); });

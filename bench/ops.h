@@ -39,6 +39,9 @@ bool KelpLoadGz(const std::string& path);
 bool KelpSaveGz(void* tree, const std::string& path);
 bool PlainGzRead(const std::string& path, size_t size);
 bool PlainGzWrite(const std::string& text, const std::string& path);
+// The sizes of the heap blocks a Kelp tree holds, in document order: each node and
+// attribute object, and each string too long for its small buffer.
+std::vector<size_t> KelpBlockSizes(void* tree);
 // Kelp's printed form of a tree, as Print into a C stream writes it.
 std::string KelpPrinted(void* tree);
 
