@@ -19,6 +19,12 @@
 #include "output/sink.h"
 #include "parser/chars.h"
 
+#if defined(__GNUC__)
+#define KELP_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define KELP_ALWAYS_INLINE inline
+#endif
+
 namespace kelp {
 
 namespace {
@@ -50,8 +56,7 @@ struct SinkOut {
 };
 
 // The index of the first byte at or after i that needs escaping, or n.
-inline __attribute__((always_inline)) size_t SkipPlain(const char* s, size_t i, size_t n,
-                                                       const unsigned char* of) {
+KELP_ALWAYS_INLINE size_t SkipPlain(const char* s, size_t i, size_t n, const unsigned char* of) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a byte needs escaping when it is below 0x20 (unsigned) or
   // one of the five special characters.
