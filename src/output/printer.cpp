@@ -10,6 +10,7 @@
 // operators walk with a visitor of their own that keeps one sink for the whole walk,
 // straight into the caller's string or stream, since small appends to a growing
 // string cost more than the printing itself.
+#include <limits.h>
 #include <string.h>
 
 #include <ostream>
@@ -111,37 +112,42 @@ struct Layout {
   }
 };
 
-// The compact layout of the output operators, into one sink for the whole walk.
+// The compact layout of the output operators, into one sink for the whole walk. Once
+// a write has failed every hook answers false, which ends the walk.
 class CompactPrinter : public KelpVisitor {
  public:
-  explicit CompactPrinter(kelp::Sink& out) : layout_{depth_, inlineText_, empty_, empty_, out} {}
+  explicit CompactPrinter(kelp::Sink& out)
+      : out_(out), layout_{depth_, inlineText_, empty_, empty_, out} {}
 
+  bool VisitEnter(const KelpDocument&) override { return out_.ok(); }
+  bool VisitExit(const KelpDocument&) override { return out_.ok(); }
   bool VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) override {
-    layout_.Enter(element, firstAttribute);
-    return true;
+    if (out_.ok()) layout_.Enter(element, firstAttribute);
+    return out_.ok();
   }
   bool VisitExit(const KelpElement& element) override {
-    layout_.Exit(element);
-    return true;
+    if (out_.ok()) layout_.Exit(element);
+    return out_.ok();
   }
   bool Visit(const KelpUnknown& unknown) override {
-    layout_.Unknown(unknown);
-    return true;
+    if (out_.ok()) layout_.Unknown(unknown);
+    return out_.ok();
   }
   bool Visit(const KelpComment& comment) override {
-    layout_.Comment(comment);
-    return true;
+    if (out_.ok()) layout_.Comment(comment);
+    return out_.ok();
   }
   bool Visit(const KelpText& text) override {
-    layout_.Text(text);
-    return true;
+    if (out_.ok()) layout_.Text(text);
+    return out_.ok();
   }
   bool Visit(const KelpDeclaration& declaration) override {
-    layout_.Declaration(declaration);
-    return true;
+    if (out_.ok()) layout_.Declaration(declaration);
+    return out_.ok();
   }
 
  private:
+  kelp::Sink& out_;
   int depth_ = 0;
   bool inlineText_ = false;
   const KELP_STRING empty_;
@@ -154,78 +160,103 @@ class StreamSink : public kelp::Sink {
   ~StreamSink() override { Flush(); }
 
  private:
+  // A stream that throws on failure would throw out of the sink's destructor; its
+  // failure is reported by setstate once the walk is over instead.
   bool Drain(const char* p, size_t n) override {
-    out_.write(p, static_cast<std::streamsize>(n));
-    return true;
+    try {
+      out_.write(p, static_cast<std::streamsize>(n));
+    } catch (...) {
+      return false;
+    }
+    return !out_.fail();
   }
   std::ostream& out_;
 };
 
+// KelpPrinter's depth once a write into its buffer has failed; a printer's depth is
+// never negative otherwise. From then on it prints nothing more and every hook
+// answers false, so the walk ends and its buffer holds the text up to the failure.
+const int kFailed = INT_MIN;
+
+// Runs one hook of a KelpPrinter: its pieces go into a sink and reach `buffer` at once.
+template <typename Step>
+bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_STRING& lineBreak,
+          KELP_STRING* buffer, Step step) {
+  if (depth == kFailed) return false;
+  kelp::StringSink out(buffer);
+  step(Layout{depth, inlineText, indent, lineBreak, out});
+  if (out.Flush()) return true;
+  depth = kFailed;
+  return false;
+}
+
 }  // namespace
 
 bool KelpPrinter::VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Enter(element, firstAttribute);
-  return true;
+  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+              [&](Layout layout) { layout.Enter(element, firstAttribute); });
 }
 
-bool KelpPrinter::VisitEnter(const KelpDocument&) { return true; }
+bool KelpPrinter::VisitEnter(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::VisitExit(const KelpElement& element) {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Exit(element);
-  return true;
+  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+              [&](Layout layout) { layout.Exit(element); });
 }
 
-bool KelpPrinter::VisitExit(const KelpDocument&) { return true; }
+bool KelpPrinter::VisitExit(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::Visit(const KelpUnknown& unknown) {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Unknown(unknown);
-  return true;
+  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+              [&](Layout layout) { layout.Unknown(unknown); });
 }
 
 bool KelpPrinter::Visit(const KelpComment& comment) {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Comment(comment);
-  return true;
+  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+              [&](Layout layout) { layout.Comment(comment); });
 }
 
 bool KelpPrinter::Visit(const KelpText& text) {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Text(text);
-  return true;
+  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+              [&](Layout layout) { layout.Text(text); });
 }
 
 bool KelpPrinter::Visit(const KelpDeclaration& declaration) {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Declaration(declaration);
-  return true;
+  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+              [&](Layout layout) { layout.Declaration(declaration); });
 }
 
 void KelpPrinter::AppendIndent() {
-  kelp::StringSink out(&buffer);
-  Layout{depth, inlineText, indent, lineBreak, out}.Indent();
+  Hook(depth, inlineText, indent, lineBreak, &buffer, [](Layout layout) { layout.Indent(); });
 }
 
-void KelpPrinter::AppendLineBreak() { buffer += lineBreak; }
+void KelpPrinter::AppendLineBreak() {
+  Hook(depth, inlineText, indent, lineBreak, &buffer,
+       [&](Layout layout) { layout.out.Put(lineBreak); });
+}
 
+// A failed print leaves the stream failed; the text written before the failure stays.
 std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
   if (out.width() > 0) {
     // A field width pads the text as a whole, as for any string.
     KELP_STRING text;
-    text << base;
-    return out << text;
+    kelp::StringSink sink(&text);
+    CompactPrinter printer(sink);
+    if (base.Accept(&printer) && sink.Flush()) return out << text;
+  } else {
+    StreamSink sink(out);
+    CompactPrinter printer(sink);
+    if (base.Accept(&printer) && sink.Flush()) return out;
   }
-  StreamSink sink(out);
-  CompactPrinter printer(sink);
-  base.Accept(&printer);
+  out.setstate(std::ios::badbit);
   return out;
 }
 
+// A failed print leaves the string as it was.
 KELP_STRING& operator<<(KELP_STRING& out, const KelpNode& base) {
+  const size_t before = out.size();
   kelp::StringSink sink(&out);
   CompactPrinter printer(sink);
-  base.Accept(&printer);
+  if (!base.Accept(&printer) || !sink.Flush()) out.resize(before);
   return out;
 }

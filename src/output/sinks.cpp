@@ -2,6 +2,8 @@
 #include <limits.h>
 #include <zlib.h>
 
+#include <exception>
+
 #include "output/sink.h"
 
 namespace kelp {
@@ -56,7 +58,13 @@ bool GzSink::Drain(const char* p, size_t n) {
 }
 
 bool StringSink::Drain(const char* p, size_t n) {
-  out_->append(p, n);
+  // Running out of memory is a failed write like any other; nothing may escape a
+  // sink, whose destructor flushes.
+  try {
+    out_->append(p, n);
+  } catch (const std::exception&) {
+    return false;
+  }
   return true;
 }
 

@@ -1,9 +1,11 @@
 // KelpPrinter and the two output operators: the indented and the compact layout.
 #include <stdio.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,48 @@ TEST(PrinterState, StreamTakesTheTextAsOneString) {
   std::ostringstream stream;
   stream << *big;
   EXPECT_EQ(stream.str(), "<r>" + std::string(100000, 'x') + "<z /></r>");
+}
+
+// Takes `room` bytes, then refuses every write.
+class FullBuffer : public std::streambuf {
+ public:
+  explicit FullBuffer(size_t room) : room_(room) {}
+  std::string taken;
+
+ protected:
+  std::streamsize xsputn(const char* p, std::streamsize n) override {
+    const size_t take = std::min(room_, static_cast<size_t>(n));
+    taken.append(p, take);
+    room_ -= take;
+    return static_cast<std::streamsize>(take);
+  }
+  int_type overflow(int_type c) override {
+    if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    taken += traits_type::to_char_type(c);
+    --room_;
+    return c;
+  }
+
+ private:
+  size_t room_;
+};
+
+TEST(PrinterState, FailedStreamWriteLeavesTheStreamBad) {
+  std::unique_ptr<KelpNode> doc(
+      Doc({El("r", {Tx(std::string(40000, 'x')), El("z")}), Comment("after")}));
+  std::string full;
+  full << *doc;
+
+  FullBuffer buffer(30000);
+  std::ostream out(&buffer);
+  out << *doc;
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(full.compare(0, buffer.taken.size(), buffer.taken), 0);
+
+  FullBuffer throwing(10);
+  std::ostream strict(&throwing);
+  strict.exceptions(std::ios::badbit);
+  EXPECT_THROW(strict << *doc, std::ios_base::failure);
 }
 
 TEST(PrinterState, NoByteOrderMark) {
