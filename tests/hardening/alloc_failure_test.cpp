@@ -1,0 +1,434 @@
+// Every operation that allocates, run again and again with the allocator failing at
+// the 1st, 2nd, 3rd, ... allocation (once, or from then on) until a run needs fewer
+// allocations than the one that fails. At each step nothing may crash, leak or throw,
+// and the operation either does all of its work or fails the way the interface says:
+// a null or false result, KELP_ERROR_OUT_OF_MEMORY on the document where the document
+// records it, a print that stops short, a string left as it was, a failed stream.
+#include <stdio.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <new>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "hardening/alloc_hook.h"
+#include "kelpdll.h"
+
+namespace {
+
+using alloc_hook::Mode;
+
+// Big enough that names, values and texts leave the small-string buffer and go to the
+// heap, and varied enough to reach every node kind and both quote styles.
+const char kText[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<!-- a comment long enough to need the heap -->\n"
+    "<!DOCTYPE catalogue_of_things>\n"
+    "<catalogue_of_things identifier=\"an-identifier-that-is-long\" b='x'>\n"
+    "  <item_with_a_long_name n=\"1\">text &amp; more text that needs the "
+    "heap</item_with_a_long_name>\n"
+    "  <item n='2'><![CDATA[ raw <cdata> long enough to allocate ]]></item>\n"
+    "  <empty_element_with_long_name/>\n"
+    "  <?php echo 'unknown markup that is long'; ?>\n"
+    "  mixed text after the nodes, &#x41;&#66; and caf\xc3\xa9\n"
+    "</catalogue_of_things>\n";
+
+std::string PrintToString(const KelpNode& node) {
+  FILE* f = tmpfile();
+  node.Print(f, 0);
+  std::string out;
+  rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+// The reference: what each operation gives when memory is plentiful.
+const std::string& Expected() {
+  static const std::string text = [] {
+    KelpDocument doc;
+    doc.Parse(kText);
+    return PrintToString(doc);
+  }();
+  return text;
+}
+
+std::string TempName(const char* suffix) {
+  static int serial = 0;
+  return ::testing::TempDir() + "kelp-alloc-" + std::to_string(getpid()) + "-" +
+         std::to_string(++serial) + suffix;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes, bool gzip) {
+  if (gzip) {
+    gzFile gz = gzopen(name.c_str(), "wb9");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())),
+              static_cast<int>(bytes.size()));
+    gzclose(gz);
+  } else {
+    FILE* f = fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+}
+
+// What one run under a failing allocator came to. Only plain values, so that judging
+// a run allocates nothing that outlives it.
+enum Verdict {
+  kComplete,  // did all its work, exactly as with memory to spare
+  kReported,  // failed and said so as the interface promises
+  kWrong,     // anything else: lost work reported as success, a wrong error, ...
+};
+
+struct Outcome {
+  Verdict verdict;
+  const char* why;  // for kWrong
+};
+
+Outcome Complete() { return {kComplete, ""}; }
+Outcome Reported() { return {kReported, ""}; }
+Outcome Wrong(const char* why) { return {kWrong, why}; }
+
+// The same, with the document's error state in the message.
+Outcome Wrong(const char* why, const KelpDocument& doc) {
+  static char text[256];
+  snprintf(text, sizeof text, "%s (error %d \"%s\" at %d:%d)", why, doc.ErrorId(), doc.ErrorDesc(),
+           doc.ErrorRow(), doc.ErrorCol());
+  return {kWrong, text};
+}
+
+// A failed load or parse: the document says memory ran out, with the fixed message.
+Outcome OutOfMemory(const KelpDocument& doc) {
+  if (!doc.Error()) return Wrong("failed without an error", doc);
+  if (doc.ErrorId() != KELP_ERROR_OUT_OF_MEMORY) return Wrong("failed with another error", doc);
+  if (std::string(doc.ErrorDesc()) != "Memory allocation failed.")
+    return Wrong("wrong message", doc);
+  return Reported();
+}
+
+// Arms the failure for the extent of one operation; everything after End() runs with
+// memory to spare again.
+class Window {
+ public:
+  Window(long nth, Mode mode) { alloc_hook::Arm(nth, mode); }
+  ~Window() { End(); }
+  void End() { alloc_hook::Disarm(); }
+};
+
+// A loaded or parsed document: all of it, or a reported failure.
+Outcome JudgeLoad(bool ok, const KelpDocument& doc) {
+  if (!ok) return OutOfMemory(doc);
+  if (doc.Error()) return Wrong("succeeded with an error recorded", doc);
+  if (PrintToString(doc) != Expected()) return Wrong("succeeded with a different tree", doc);
+  return Complete();
+}
+
+Outcome ParseText(long nth, Mode mode) {
+  KelpDocument doc;
+  Window w(nth, mode);
+  const char* end = doc.Parse(kText);
+  w.End();
+  return JudgeLoad(end != nullptr, doc);
+}
+
+Outcome ParseUtf8(long nth, Mode mode) {
+  KelpDocument doc;
+  Window w(nth, mode);
+  const char* end = doc.Parse(kText, 0, KELP_ENCODING_UTF8);
+  w.End();
+  return JudgeLoad(end != nullptr, doc);
+}
+
+Outcome LoadPlain(long nth, Mode mode) {
+  static const std::string name = TempName(".xml");
+  WriteFile(name, kText, false);
+  KelpDocument doc;
+  Window w(nth, mode);
+  bool ok = doc.LoadFile(name.c_str());
+  w.End();
+  return JudgeLoad(ok, doc);
+}
+
+Outcome LoadStream(long nth, Mode mode) {
+  static const std::string name = TempName(".xml");
+  WriteFile(name, kText, false);
+  FILE* f = fopen(name.c_str(), "rb");
+  KelpDocument doc;
+  Window w(nth, mode);
+  bool ok = doc.LoadFile(f);
+  w.End();
+  fclose(f);
+  return JudgeLoad(ok, doc);
+}
+
+Outcome LoadGz(long nth, Mode mode) {
+  static const std::string name = TempName(".xml.gz");
+  WriteFile(name, kText, true);
+  KelpDocument doc;
+  Window w(nth, mode);
+  bool ok = doc.LoadFileGZ(name.c_str());
+  w.End();
+  return JudgeLoad(ok, doc);
+}
+
+Outcome StreamIn(long nth, Mode mode) {
+  std::istringstream in(kText);
+  KelpDocument doc;
+  Window w(nth, mode);
+  in >> doc;
+  w.End();
+  return JudgeLoad(!doc.Error(), doc);
+}
+
+// Operations on a tree parsed beforehand.
+struct Parsed {
+  Parsed() { doc.Parse(kText); }
+  KelpDocument doc;
+};
+
+Outcome CloneDocument(long nth, Mode mode) {
+  Parsed p;
+  Window w(nth, mode);
+  KelpNode* clone = p.doc.ToDocument()->RootElement()->Clone();
+  w.End();
+  if (!clone) return Reported();
+  KelpDocument holder;
+  holder.LinkEndChild(clone);
+  KelpDocument whole;
+  whole.Parse(kText);
+  std::string expected = PrintToString(*whole.RootElement());
+  if (PrintToString(*clone) != expected) return Wrong("a clone differs");
+  return Complete();
+}
+
+Outcome CopyDocument(long nth, Mode mode) {
+  Parsed p;
+  Window w(nth, mode);
+  KelpDocument copy(p.doc);
+  w.End();
+  // A copy has no way to report: it may come out short, never wrong.
+  std::string printed = PrintToString(copy);
+  if (printed == Expected()) return Complete();
+  return Reported();
+}
+
+Outcome AssignDocument(long nth, Mode mode) {
+  Parsed p;
+  KelpDocument target("target");
+  target.Parse("<old>content</old>");
+  Window w(nth, mode);
+  target = p.doc;
+  w.End();
+  std::string printed = PrintToString(target);
+  if (printed == Expected()) return Complete();
+  if (printed.find("<old>") != std::string::npos) return Wrong("assignment kept old children");
+  return Reported();
+}
+
+Outcome InsertCopy(long nth, Mode mode) {
+  Parsed p;
+  KelpDocument target;
+  KelpElement* parent = new KelpElement("parent");
+  target.LinkEndChild(parent);
+  Window w(nth, mode);
+  KelpNode* copy = parent->InsertEndChild(*p.doc.RootElement());
+  w.End();
+  if (!copy) {
+    if (parent->FirstChild()) return Wrong("a failed insert left a child");
+    return Reported();
+  }
+  if (PrintToString(*copy) != PrintToString(*p.doc.RootElement()))
+    return Wrong("the inserted copy differs");
+  return Complete();
+}
+
+Outcome SetAttribute(long nth, Mode mode) {
+  Parsed p;
+  KelpElement* root = p.doc.RootElement();
+  Window w(nth, mode);
+  root->SetAttribute("a_new_attribute_with_a_long_name", "and a value long enough too");
+  w.End();
+  const char* value = root->Attribute("a_new_attribute_with_a_long_name");
+  if (value && std::string(value) == "and a value long enough too" && !p.doc.Error())
+    return Complete();
+  if (value) return Wrong("the attribute was added with a wrong value");
+  return OutOfMemory(p.doc);
+}
+
+Outcome PrintFile(long nth, Mode mode) {
+  Parsed p;
+  FILE* f = tmpfile();
+  Window w(nth, mode);
+  p.doc.Print(f, 0);
+  w.End();
+  std::string out;
+  rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  // Print reports nothing; it may stop short, but what it wrote must be right.
+  if (out == Expected()) return Complete();
+  if (Expected().compare(0, out.size(), out) != 0) return Wrong("printed wrong bytes");
+  return Reported();
+}
+
+Outcome SaveFile(long nth, Mode mode) {
+  static const std::string name = TempName(".xml");
+  Parsed p;
+  Window w(nth, mode);
+  bool ok = p.doc.SaveFile(name.c_str());
+  w.End();
+  if (!ok) return Reported();
+  KelpDocument back;
+  if (!back.LoadFile(name.c_str()) || PrintToString(back) != Expected())
+    return Wrong("a save that reported success wrote something else");
+  return Complete();
+}
+
+Outcome SaveGz(long nth, Mode mode) {
+  static const std::string name = TempName(".xml.gz");
+  Parsed p;
+  Window w(nth, mode);
+  bool ok = p.doc.SaveFileGZ(name.c_str());
+  w.End();
+  if (!ok) return Reported();
+  KelpDocument back;
+  if (!back.LoadFileGZ(name.c_str()) || PrintToString(back) != Expected())
+    return Wrong("a save that reported success wrote something else");
+  return Complete();
+}
+
+Outcome PrinterVisitor(long nth, Mode mode) {
+  Parsed p;
+  KelpPrinter full;
+  p.doc.Accept(&full);
+  KelpPrinter printer;
+  Window w(nth, mode);
+  bool ok = p.doc.Accept(&printer);
+  w.End();
+  if (printer.Str() == full.Str()) return ok ? Complete() : Wrong("complete output, false");
+  if (ok) return Wrong("a cut-short print returned true");
+  if (full.Str().compare(0, printer.Size(), printer.Str()) != 0) return Wrong("wrong bytes");
+  return Reported();
+}
+
+Outcome PrintIntoString(long nth, Mode mode) {
+  Parsed p;
+  std::string full = "before:";
+  full << p.doc;
+  std::string out = "before:";
+  Window w(nth, mode);
+  out << p.doc;
+  w.End();
+  if (out == full) return Complete();
+  // Either all of the print is appended or none of it.
+  if (out == "before:") return Reported();
+  return Wrong("the string holds part of the print");
+}
+
+Outcome PrintIntoStream(long nth, Mode mode) {
+  Parsed p;
+  std::ostringstream full;
+  full << p.doc;
+  std::ostringstream out;
+  Window w(nth, mode);
+  out << p.doc;
+  w.End();
+  if (out.str() == full.str() && out.good()) return Complete();
+  if (out.good()) return Wrong("a cut-short print left the stream good");
+  return Reported();
+}
+
+struct Case {
+  const char* name;
+  Outcome (*run)(long nth, Mode mode);
+};
+
+const Case kCases[] = {
+    {"Parse", ParseText},
+    {"ParseUtf8", ParseUtf8},
+    {"LoadFile", LoadPlain},
+    {"LoadOpenFile", LoadStream},
+    {"LoadFileGZ", LoadGz},
+    {"StreamIn", StreamIn},
+    {"Clone", CloneDocument},
+    {"CopyConstruct", CopyDocument},
+    {"Assign", AssignDocument},
+    {"InsertEndChild", InsertCopy},
+    {"SetAttribute", SetAttribute},
+    {"Print", PrintFile},
+    {"SaveFile", SaveFile},
+    {"SaveFileGZ", SaveGz},
+    {"PrinterVisitor", PrinterVisitor},
+    {"StringOperator", PrintIntoString},
+    {"StreamOperator", PrintIntoStream},
+};
+
+struct Param {
+  Case c;
+  Mode mode;
+};
+
+void PrintTo(const Param& param, std::ostream* os) {
+  *os << param.c.name
+      << (param.mode == alloc_hook::kFailOnce ? ", failing once" : ", failing from then on");
+}
+
+class AllocationFailure : public ::testing::TestWithParam<Param> {};
+
+// No operation here comes near this many allocations; reaching it means the loop
+// would not end.
+const long kMaxAllocations = 100000;
+
+TEST_P(AllocationFailure, FailsSoundlyAtEveryAllocation) {
+  const Param& param = GetParam();
+  Expected();
+  // A first run with memory to spare: the reference, and lazy set-up in the C++ and
+  // C libraries done before anything is counted.
+  Outcome first = param.c.run(kMaxAllocations + 1, param.mode);
+  ASSERT_EQ(first.verdict, kComplete) << first.why;
+
+  for (long nth = 1; nth <= kMaxAllocations; ++nth) {
+    long live = alloc_hook::Live();
+    Outcome run{kWrong, "threw an exception"};
+    try {
+      run = param.c.run(nth, param.mode);
+    } catch (...) {
+      alloc_hook::Disarm();
+    }
+    bool injected = alloc_hook::Disarm();
+    EXPECT_EQ(alloc_hook::Live(), live) << "leaked blocks when allocation " << nth << " failed";
+    EXPECT_NE(run.verdict, kWrong) << run.why << " when allocation " << nth << " failed";
+    if (!injected) {
+      EXPECT_EQ(run.verdict, kComplete) << "failed with memory to spare";
+      break;
+    }
+    if (::testing::Test::HasFailure()) break;  // one broken step tells the story
+  }
+}
+
+std::vector<Param> AllParams() {
+  std::vector<Param> params;
+  for (const Case& c : kCases) {
+    params.push_back({c, alloc_hook::kFailOnce});
+    params.push_back({c, alloc_hook::kFailFromNth});
+  }
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, AllocationFailure, ::testing::ValuesIn(AllParams()),
+                         [](const ::testing::TestParamInfo<Param>& row) {
+                           return std::string(row.param.c.name) +
+                                  (row.param.mode == alloc_hook::kFailOnce ? "_FailOnce"
+                                                                           : "_FailFromThenOn");
+                         });
+
+}  // namespace

@@ -1,0 +1,118 @@
+// See alloc_hook.h. The replacement operators allocate with malloc, so an instrumented
+// build still tracks every block; realloc and free are reached as __real_realloc and
+// __real_free because the library's references to them are wrapped at link time.
+#include "hardening/alloc_hook.h"
+
+#include <stddef.h>
+#include <stdlib.h>
+
+#include <new>
+
+extern "C" void* __real_realloc(void* p, size_t n);
+extern "C" void __real_free(void* p);
+
+namespace alloc_hook {
+namespace {
+
+bool armed = false;
+bool injected = false;
+long target = 0;
+long counted = 0;
+Mode mode = kFailOnce;
+long live = 0;
+
+// The C buffers the library holds at once are few (one read buffer); a small table
+// tells its blocks from those that other code frees through the same wrapper.
+void* c_blocks[64];
+
+bool ShouldFail() {
+  if (!armed) return false;
+  ++counted;
+  bool fail = mode == kFailOnce ? counted == target : counted >= target;
+  if (fail) injected = true;
+  return fail;
+}
+
+void* Allocate(size_t size) {
+  if (ShouldFail()) return nullptr;
+  void* p = malloc(size ? size : 1);
+  if (p) ++live;
+  return p;
+}
+
+void Release(void* p) {
+  if (!p) return;
+  --live;
+  free(p);
+}
+
+}  // namespace
+
+void Arm(long nth, Mode how) {
+  target = nth;
+  mode = how;
+  counted = 0;
+  injected = false;
+  armed = true;
+}
+
+bool Disarm() {
+  armed = false;
+  return injected;
+}
+
+long Counted() { return counted; }
+long Live() { return live; }
+
+}  // namespace alloc_hook
+
+void* operator new(size_t size) {
+  void* p = alloc_hook::Allocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](size_t size) {
+  void* p = alloc_hook::Allocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return alloc_hook::Allocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return alloc_hook::Allocate(size);
+}
+void operator delete(void* p) noexcept { alloc_hook::Release(p); }
+void operator delete[](void* p) noexcept { alloc_hook::Release(p); }
+void operator delete(void* p, size_t) noexcept { alloc_hook::Release(p); }
+void operator delete[](void* p, size_t) noexcept { alloc_hook::Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { alloc_hook::Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { alloc_hook::Release(p); }
+
+extern "C" void* __wrap_realloc(void* p, size_t n) {
+  using alloc_hook::c_blocks;
+  if (alloc_hook::ShouldFail()) return nullptr;
+  void* q = __real_realloc(p, n);
+  if (!q) return nullptr;
+  for (void*& slot : c_blocks) {
+    if (p ? slot == p : slot == nullptr) {
+      if (!p) ++alloc_hook::live;
+      slot = q;
+      return q;
+    }
+  }
+  return q;  // a block the table cannot hold goes untracked
+}
+
+extern "C" void __wrap_free(void* p) {
+  if (p) {
+    for (void*& slot : alloc_hook::c_blocks) {
+      if (slot == p) {
+        slot = nullptr;
+        --alloc_hook::live;
+        break;
+      }
+    }
+  }
+  __real_free(p);
+}
