@@ -86,30 +86,32 @@ int KelpElement::QueryDoubleAttribute(const KELP_STRING& name, double* out) cons
   return QueryDoubleAttribute(name.c_str(), out);
 }
 
-void KelpElement::SetAttribute(const char* name, const char* _value) {
-  if (KelpAttribute* node = attributeSet.Find(name)) {
-    node->SetValue(_value);
+namespace {
+
+// Replaces the value of the named attribute, or appends a new one. `Text` is the
+// C string or the string type: both forms do the same with their characters.
+template <typename Text>
+void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Text& name, const Text& value) {
+  if (KelpAttribute* node = set.Find(name)) {
+    node->SetValue(value);
     return;
   }
-  KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, _value);
+  KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, value);
   if (attribute) {
-    attributeSet.Add(attribute);
-  } else if (KelpDocument* document = GetDocument()) {
+    set.Add(attribute);
+  } else if (KelpDocument* document = owner->GetDocument()) {
     document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
   }
 }
 
+}  // namespace
+
+void KelpElement::SetAttribute(const char* name, const char* _value) {
+  SetOrAdd(attributeSet, this, name, _value);
+}
+
 void KelpElement::SetAttribute(const KELP_STRING& name, const KELP_STRING& _value) {
-  if (KelpAttribute* node = attributeSet.Find(name)) {
-    node->SetValue(_value);
-    return;
-  }
-  KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, _value);
-  if (attribute) {
-    attributeSet.Add(attribute);
-  } else if (KelpDocument* document = GetDocument()) {
-    document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-  }
+  SetOrAdd(attributeSet, this, name, _value);
 }
 
 void KelpElement::SetAttribute(const char* name, int val) {

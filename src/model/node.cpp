@@ -14,6 +14,16 @@ void RecordNotAtRoot(KelpNode* node) {
     document->SetError(KELP_ERROR_DOCUMENT_NOT_AT_ROOT, 0, 0, KELP_ENCODING_UNKNOWN);
 }
 
+// The copy that the insert operations link in: null when a document is offered (which
+// only a root may be) or memory runs out.
+KelpNode* CopyToInsert(KelpNode* self, const KelpNode& model) {
+  if (model.Type() == KelpNode::DOCUMENT) {
+    RecordNotAtRoot(self);
+    return 0;
+  }
+  return model.Clone();
+}
+
 }  // namespace
 
 KelpNode::KelpNode(NodeType _type)
@@ -60,22 +70,13 @@ KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
 }
 
 KelpNode* KelpNode::InsertEndChild(const KelpNode& addThis) {
-  if (addThis.Type() == KelpNode::DOCUMENT) {
-    RecordNotAtRoot(this);
-    return 0;
-  }
-  KelpNode* node = addThis.Clone();
-  if (!node) return 0;
-  return LinkEndChild(node);
+  KelpNode* node = CopyToInsert(this, addThis);
+  return node ? LinkEndChild(node) : 0;
 }
 
 KelpNode* KelpNode::InsertBeforeChild(KelpNode* beforeThis, const KelpNode& addThis) {
   if (!beforeThis || beforeThis->parent != this) return 0;
-  if (addThis.Type() == KelpNode::DOCUMENT) {
-    RecordNotAtRoot(this);
-    return 0;
-  }
-  KelpNode* node = addThis.Clone();
+  KelpNode* node = CopyToInsert(this, addThis);
   if (!node) return 0;
 
   node->parent = this;
@@ -93,11 +94,7 @@ KelpNode* KelpNode::InsertBeforeChild(KelpNode* beforeThis, const KelpNode& addT
 
 KelpNode* KelpNode::InsertAfterChild(KelpNode* afterThis, const KelpNode& addThis) {
   if (!afterThis || afterThis->parent != this) return 0;
-  if (addThis.Type() == KelpNode::DOCUMENT) {
-    RecordNotAtRoot(this);
-    return 0;
-  }
-  KelpNode* node = addThis.Clone();
+  KelpNode* node = CopyToInsert(this, addThis);
   if (!node) return 0;
 
   node->parent = this;
