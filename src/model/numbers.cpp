@@ -4,6 +4,7 @@
 #include "model/numbers.h"
 
 #include <locale.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <charconv>
@@ -73,9 +74,14 @@ int TextToInt(const char* text) {
 }
 
 bool ScanDouble(const char* text, double* out) {
-  char* end = 0;
-  double value = strtod_l(text, &end, CLocale());
-  if (end == text) return false;
+  // sscanf, not strtod: a text that starts like a longer number form and then stops
+  // ("0x", "infinit") is no number to sscanf, while strtod takes the shorter number in
+  // it. The C locale is set for this thread only, so other threads are not disturbed.
+  const locale_t previous = uselocale(CLocale());
+  double value = 0;
+  const int converted = sscanf(text, "%lf", &value);
+  uselocale(previous);
+  if (converted != 1) return false;
   *out = value;
   return true;
 }

@@ -1,5 +1,6 @@
 // Attributes and their set: order, the end-of-list rule, lookup and value conversions.
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,12 @@ const DoubleCase kDoubleCases[] = {
     {"Letters", "abc", KELP_WRONG_TYPE, 0.25, 0.0},
     {"Empty", "", KELP_WRONG_TYPE, 0.25, 0.0},
     {"CommaIsNoPoint", "1,5", KELP_SUCCESS, 1.0, 1.0},
+    {"HexFloat", "0x1p3", KELP_SUCCESS, 8.0, 8.0},
+    // A scan that reads a prefix of a longer number form and then finds no number there
+    // converts nothing, though atof still gives the shorter number it saw.
+    {"HexPrefixWithoutDigits", "0x", KELP_WRONG_TYPE, 0.25, 0.0},
+    {"SignedHexPrefixWithoutDigits", " -0xg", KELP_WRONG_TYPE, 0.25, -0.0},
+    {"CutShortInfinity", "infinit", KELP_WRONG_TYPE, 0.25, HUGE_VAL},
 };
 
 class DoubleConversion : public ::testing::TestWithParam<DoubleCase> {};
