@@ -237,6 +237,10 @@ void KelpPrinter::AppendLineBreak() {
 
 // A failed print leaves the stream failed; the text written before the failure stays.
 std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
+  // As for any string written: a stream that is not good takes nothing and gains
+  // failbit (the sentry sets it), and a tied stream is flushed first.
+  const std::ostream::sentry ready(out);
+  if (!ready) return out;
   if (out.width() > 0) {
     // A field width pads the text as a whole, as for any string.
     KELP_STRING text;

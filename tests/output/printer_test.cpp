@@ -201,6 +201,27 @@ TEST(PrinterState, FailedStreamWriteLeavesTheStreamBad) {
   EXPECT_THROW(strict << *doc, std::ios_base::failure);
 }
 
+// A stream that is not good takes nothing and ends in the state that writing any
+// string would leave; it is not marked bad as a broken write would be.
+TEST(PrinterState, StreamNotGoodTakesNothing) {
+  std::unique_ptr<KelpNode> e(El("e", {Tx(std::string(40000, 'x'))}));
+  std::string text;
+  text << *e;
+  for (std::ios::iostate state : {std::ios::failbit, std::ios::eofbit}) {
+    for (int width : {0, 50000}) {
+      std::ostringstream reference;
+      reference.setstate(state);
+      reference << std::setw(width) << text;
+      std::ostringstream stream;
+      stream.setstate(state);
+      stream << std::setw(width) << *e;
+      EXPECT_EQ(stream.rdstate(), reference.rdstate()) << state << " " << width;
+      EXPECT_FALSE(stream.bad());
+      EXPECT_EQ(stream.str(), "");
+    }
+  }
+}
+
 TEST(PrinterState, NoByteOrderMark) {
   KelpDocument doc;
   doc.Parse("\xEF\xBB\xBF<a>x</a>");
