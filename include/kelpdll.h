@@ -10,6 +10,16 @@
 /// Conventions that hold everywhere:
 /// - Nothing is thrown. Failures are a null pointer, false, an integer result code, or
 ///   the error state of the document the failing node belongs to (first error wins).
+/// - Running out of memory is such a failure, also where a std::string the library
+///   fills throws std::bad_alloc: the library catches it. A parse, load or stream read
+///   records KELP_ERROR_OUT_OF_MEMORY ("Memory allocation failed.") and gives null or
+///   false; SetAttribute records it on the element's document and adds nothing; Clone
+///   and the Insert and Replace operations give null, never a partial copy; a document
+///   copied or assigned keeps what could be copied and records the error; a print
+///   stops short: a save returns false, Accept with a KelpPrinter false, operator<<
+///   leaves a string as it was and sets badbit on a stream. Only constructors, the
+///   assignments of elements and leaf nodes, and the inline setters below (SetValue,
+///   ...) throw std::bad_alloc, as the std::string members they fill would.
 /// - A document owns every node linked below it; a node owns its children; an element
 ///   owns its attributes. LinkEndChild takes ownership of its argument; the Insert and
 ///   Replace operations copy theirs. A `const char*` returned by an accessor points into

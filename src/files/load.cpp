@@ -46,8 +46,14 @@ bool KelpDocument::LoadFile(KelpEncoding encoding) { return LoadFile(Value(), en
 
 bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
   // Copied before it is stored: the name may point into this document's own value.
-  KELP_STRING name(filename ? filename : "");
-  value = name;
+  try {
+    KELP_STRING name(filename ? filename : "");
+    value.swap(name);
+  } catch (const std::bad_alloc&) {
+    Clear();  // as any load that fails after it started
+    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
   FILE* file = fopen(value.c_str(), "rb");
   if (!file) {
     SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);

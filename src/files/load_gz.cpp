@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <new>
+
 #include "files/chunked_read.h"
 #include "files/load_text.h"
 #include "kelpdll.h"
@@ -18,8 +20,14 @@ bool KelpDocument::LoadFileGZ(KelpEncoding encoding) { return LoadFileGZ(Value()
 
 bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
   // Copied before it is stored: the name may point into this document's own value.
-  KELP_STRING name(filename ? filename : "");
-  value = name;
+  try {
+    KELP_STRING name(filename ? filename : "");
+    value.swap(name);
+  } catch (const std::bad_alloc&) {
+    Clear();  // as any load that fails after it started
+    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return false;
+  }
   gzFile file = gzopen(value.c_str(), "rb");
   if (!file) {
     SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);

@@ -9,9 +9,12 @@ namespace kelp {
 bool ParseLoadedText(KelpDocument* doc, char* buf, size_t length, KelpEncoding encoding) {
   buf[length] = '\0';
   NormalizeLineEnds(buf, length);
-  // Where the parse stopped does not matter here: a load succeeds when nothing was
-  // recorded, and text after the last top-level node is ignored.
-  doc->Parse(buf, 0, encoding);
+  // Where the parse stopped does not matter here: text after the last top-level node is
+  // ignored. But a parse can fail without recording why (a root element whose content
+  // runs to the end of the file through white space), and a load has no other way to
+  // tell its caller: a file cut short must not load as a whole document.
+  const char* end = doc->Parse(buf, 0, encoding);
+  if (!end && !doc->Error()) doc->SetError(KELP_ERROR, 0, 0, KELP_ENCODING_UNKNOWN);
   return !doc->Error();
 }
 

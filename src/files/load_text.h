@@ -10,7 +10,8 @@ namespace kelp {
 
 // Folds the line ends of the `length` bytes in `buf` (which holds one byte more, for the
 // terminator) and parses the result into `doc`. True when the document records no
-// error afterwards. The caller still owns and releases `buf`.
+// error afterwards; a parse that stopped short without recording anything records
+// KELP_ERROR. The caller still owns and releases `buf`.
 bool ParseLoadedText(KelpDocument* doc, char* buf, size_t length, KelpEncoding encoding);
 
 }  // namespace kelp

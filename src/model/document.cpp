@@ -1,6 +1,7 @@
 // The document: its name, its error state (first error wins until the next parse
 // clears it) and copying. The messages are fixed texts that callers match on.
 #include <cassert>
+#include <new>
 
 #include "kelpdll.h"
 #include "model/tree.h"
@@ -28,21 +29,34 @@ const char* const kErrorString[KELP_ERROR_STRING_COUNT] = {
     "Error when KelpDocument added to document, because KelpDocument can only be at the root.",
 };
 
+// Room for the longest message, taken when the document is made, so that recording an
+// error never allocates: "Memory allocation failed." must be recordable when memory
+// has run out. Without the room a message that cannot be stored is left empty.
+void ReserveMessageRoom(KELP_STRING* desc) {
+  try {
+    desc->reserve(64);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 }  // namespace
 
 KelpDocument::KelpDocument()
     : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+  ReserveMessageRoom(&errorDesc);
   ClearError();
 }
 
 KelpDocument::KelpDocument(const char* documentName)
     : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+  ReserveMessageRoom(&errorDesc);
   value = documentName;
   ClearError();
 }
 
 KelpDocument::KelpDocument(const KELP_STRING& documentName)
     : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+  ReserveMessageRoom(&errorDesc);
   value = documentName;
   ClearError();
 }
@@ -50,6 +64,7 @@ KelpDocument::KelpDocument(const KELP_STRING& documentName)
 // The copy keeps errorId 0 and no error location: only the flag and message travel.
 KelpDocument::KelpDocument(const KelpDocument& copy)
     : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+  ReserveMessageRoom(&errorDesc);
   copy.CopyTo(this);
 }
 
@@ -61,17 +76,33 @@ void KelpDocument::operator=(const KelpDocument& copy) {
 
 KelpDocument::~KelpDocument() {}
 
+// A copy that runs out of memory keeps what it could copy and records
+// KELP_ERROR_OUT_OF_MEMORY, since a copy constructor or assignment has no result to
+// report with.
 void KelpDocument::CopyTo(KelpDocument* target) const {
-  KelpNode::CopyTo(target);
-  target->error = error;
-  target->errorDesc = errorDesc.c_str();
-  kelp::CopyChildren(*this, target);
+  bool complete = false;
+  try {
+    KelpNode::CopyTo(target);
+    target->error = error;
+    target->errorDesc = errorDesc.c_str();
+    complete = kelp::CopyChildren(*this, target);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!complete) {
+    target->error = false;
+    target->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+  }
 }
 
 KelpNode* KelpDocument::Clone() const {
   KelpDocument* clone = new (std::nothrow) KelpDocument();
   if (!clone) return 0;
   CopyTo(clone);
+  // A copy carries no error code of its own, so this one is the copy's failure.
+  if (clone->errorId == KELP_ERROR_OUT_OF_MEMORY) {
+    delete clone;
+    return 0;
+  }
   return clone;
 }
 
@@ -82,7 +113,11 @@ void KelpDocument::SetError(int err, const char* pos, KelpParsingData* data,
   error = true;
   errorId = err;
   // A code outside the table is a caller's error; it must not read past the table.
-  errorDesc = kErrorString[(err > 0 && err < KELP_ERROR_STRING_COUNT) ? err : KELP_ERROR];
+  try {
+    errorDesc = kErrorString[(err > 0 && err < KELP_ERROR_STRING_COUNT) ? err : KELP_ERROR];
+  } catch (const std::bad_alloc&) {
+    errorDesc.clear();
+  }
   errorLocation.Clear();
   if (pos && data) {
     data->Stamp(pos, encoding);

@@ -38,10 +38,26 @@ void KelpElement::CopyTo(KelpElement* target) const {
   kelp::CopyChildren(*this, target);
 }
 
+// The steps of CopyTo, with the failures a copy constructor could not report: a clone
+// that misses an attribute or a descendant for want of memory is no clone.
 KelpNode* KelpElement::Clone() const {
-  KelpElement* clone = new (std::nothrow) KelpElement(Value());
+  KelpElement* clone = 0;
+  try {
+    clone = new (std::nothrow) KelpElement(Value());
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   if (!clone) return 0;
-  CopyTo(clone);
+  bool complete = false;
+  try {
+    KelpNode::CopyTo(clone);
+    complete = kelp::CopyAttributes(*this, clone) && kelp::CopyChildren(*this, clone);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!complete) {
+    delete clone;
+    return 0;
+  }
   return clone;
 }
 
@@ -90,18 +106,22 @@ namespace {
 
 // Replaces the value of the named attribute, or appends a new one. `Text` is the
 // C string or the string type: both forms do the same with their characters.
+// A value or a new attribute that cannot be stored leaves the set as it was.
 template <typename Text>
 void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Text& name, const Text& value) {
-  if (KelpAttribute* node = set.Find(name)) {
-    node->SetValue(value);
-    return;
+  try {
+    if (KelpAttribute* node = set.Find(name)) {
+      node->SetValue(value);
+      return;
+    }
+    if (KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, value)) {
+      set.Add(attribute);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
   }
-  KelpAttribute* attribute = new (std::nothrow) KelpAttribute(name, value);
-  if (attribute) {
-    set.Add(attribute);
-  } else if (KelpDocument* document = owner->GetDocument()) {
+  if (KelpDocument* document = owner->GetDocument())
     document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-  }
 }
 
 }  // namespace

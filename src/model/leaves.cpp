@@ -18,7 +18,12 @@ void KelpComment::operator=(const KelpComment& base) {
 KelpNode* KelpComment::Clone() const {
   KelpComment* clone = new (std::nothrow) KelpComment();
   if (!clone) return 0;
-  CopyTo(clone);
+  try {
+    CopyTo(clone);
+  } catch (const std::bad_alloc&) {
+    delete clone;  // a clone that cannot hold its strings is no clone
+    return 0;
+  }
   return clone;
 }
 
@@ -38,7 +43,12 @@ void KelpText::CopyTo(KelpText* target) const {
 KelpNode* KelpText::Clone() const {
   KelpText* clone = new (std::nothrow) KelpText("");
   if (!clone) return 0;
-  CopyTo(clone);
+  try {
+    CopyTo(clone);
+  } catch (const std::bad_alloc&) {
+    delete clone;  // a clone that cannot hold its strings is no clone
+    return 0;
+  }
   return clone;
 }
 
@@ -68,13 +78,23 @@ void KelpDeclaration::CopyTo(KelpDeclaration* target) const {
 KelpNode* KelpDeclaration::Clone() const {
   KelpDeclaration* clone = new (std::nothrow) KelpDeclaration();
   if (!clone) return 0;
-  CopyTo(clone);
+  try {
+    CopyTo(clone);
+  } catch (const std::bad_alloc&) {
+    delete clone;  // a clone that cannot hold its strings is no clone
+    return 0;
+  }
   return clone;
 }
 
 KelpNode* KelpUnknown::Clone() const {
   KelpUnknown* clone = new (std::nothrow) KelpUnknown();
   if (!clone) return 0;
-  CopyTo(clone);
+  try {
+    CopyTo(clone);
+  } catch (const std::bad_alloc&) {
+    delete clone;  // a clone that cannot hold its strings is no clone
+    return 0;
+  }
   return clone;
 }

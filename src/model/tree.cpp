@@ -6,23 +6,36 @@
 
 namespace kelp {
 
-void CopyAttributes(const KelpElement& from, KelpElement* to) {
+bool CopyAttributes(const KelpElement& from, KelpElement* to) {
   for (const KelpAttribute* attribute = from.FirstAttribute(); attribute;
        attribute = attribute->Next()) {
+    const KelpAttribute* last = to->LastAttribute();
     to->SetAttribute(attribute->Name(), attribute->Value());
+    // Names in a set are distinct, so each one copied is a new last attribute.
+    if (to->LastAttribute() == last) return false;
   }
+  return true;
 }
 
 namespace {
 
 // A copy of `node` without its children: for elements the tag name, user data and
 // attributes; for the leaf kinds exactly their Clone, which copies no children anyway.
+// Null when memory ran out, for the node or for any of its strings.
 KelpNode* CloneWithoutChildren(const KelpNode& node) {
   if (const KelpElement* element = node.ToElement()) {
-    KelpElement* copy = new (std::nothrow) KelpElement(element->Value());
+    KelpElement* copy = 0;
+    try {
+      copy = new (std::nothrow) KelpElement(element->Value());
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
     if (!copy) return 0;
     copy->SetUserData(const_cast<void*>(element->GetUserData()));
-    CopyAttributes(*element, copy);
+    if (!CopyAttributes(*element, copy)) {
+      delete copy;
+      return 0;
+    }
     return copy;
   }
   if (node.ToDocument()) {
@@ -49,7 +62,8 @@ const KelpNode* Advance(const KelpNode& from, const KelpNode* source, KelpNode**
 
 }  // namespace
 
-void CopyChildren(const KelpNode& from, KelpNode* to) {
+bool CopyChildren(const KelpNode& from, KelpNode* to) {
+  bool complete = true;
   const KelpNode* source = from.FirstChild();
   KelpNode* target = to;  // always the copy of source's parent
   while (source) {
@@ -61,7 +75,10 @@ void CopyChildren(const KelpNode& from, KelpNode* to) {
       continue;
     }
     KelpNode* copy = CloneWithoutChildren(*source);
-    if (!copy) RecordOutOfMemory(to);
+    if (!copy) {
+      RecordOutOfMemory(to);
+      complete = false;
+    }
     KelpNode* linked = copy ? target->LinkEndChild(copy) : 0;
     if (linked && source->ToElement() && source->FirstChild()) {
       target = linked;
@@ -70,6 +87,7 @@ void CopyChildren(const KelpNode& from, KelpNode* to) {
     }
     source = Advance(from, source, &target);
   }
+  return complete;
 }
 
 }  // namespace kelp

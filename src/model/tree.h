@@ -8,14 +8,15 @@
 namespace kelp {
 
 // Sets each attribute of `from`, in order, on `to` (walking with Next, so the walk ends
-// at an attribute whose name and value are both empty).
-void CopyAttributes(const KelpElement& from, KelpElement* to);
+// at an attribute whose name and value are both empty). False when one could not be
+// allocated; the attributes copied before it stay.
+bool CopyAttributes(const KelpElement& from, KelpElement* to);
 
 // Appends deep copies of the children of `from` to `to`, in order, as linking a Clone of
 // each child would. Nested documents are refused by LinkEndChild as always; a child that
 // cannot be allocated is left out and the target's document records
-// KELP_ERROR_OUT_OF_MEMORY.
-void CopyChildren(const KelpNode& from, KelpNode* to);
+// KELP_ERROR_OUT_OF_MEMORY. False when anything was left out for want of memory.
+bool CopyChildren(const KelpNode& from, KelpNode* to);
 
 }  // namespace kelp
 

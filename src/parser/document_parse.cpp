@@ -26,7 +26,10 @@ bool IsUtf8EncodingName(const char* name) {
 
 }  // namespace
 
-const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEncoding encoding) {
+// The nodes' own parses report memory that runs out; what the loop itself allocates is
+// caught here and reported the same way.
+const char* KelpDocument::Parse(const char* p, KelpParsingData* previous,
+                                KelpEncoding encoding) try {
   ClearError();
 
   if (!p || !*p) {
@@ -87,6 +90,9 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
     return 0;
   }
   return p;
+} catch (const std::bad_alloc&) {
+  SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+  return 0;
 }
 
 KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {

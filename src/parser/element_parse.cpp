@@ -9,6 +9,12 @@
 // Attribute values are quoted (references decoded, every byte of white space kept) or,
 // leniently, unquoted (raw bytes up to white space, '/' or '>'). A repeated attribute
 // name keeps the later value and ends the element parse.
+//
+// Every Parse here, and the element parse at each depth, catches std::bad_alloc from
+// the strings it fills and reports it as KELP_ERROR_OUT_OF_MEMORY with an absent
+// result, the way a node that cannot be allocated is reported. No exception leaves a
+// parse, so every caller links or frees the node it parsed exactly as after any other
+// failure.
 #include <cstring>
 #include <new>
 
@@ -37,7 +43,7 @@ const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncodin
 }
 
 const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                      int depth) {
+                                      int depth) try {
   p = kelp::SkipWhiteSpace(p, encoding);
   KelpDocument* doc = kelp::DocumentOf(this, data);
 
@@ -106,7 +112,7 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     }
 
     if (KelpAttribute* existing = attributeSet.Find(attrib->NameString())) {
-      existing->SetValue(attrib->ValueStr());
+      existing->value.swap(attrib->value);  // cannot fail, so attrib cannot leak
       delete attrib;
       // Inside an element the parent's content reader reports the failure; at the top
       // level nothing else would, and the rest of the document would be dropped silently.
@@ -116,6 +122,9 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     }
     attributeSet.Add(attrib);
   }
+} catch (const std::bad_alloc&) {
+  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+  return 0;
 }
 
 const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpEncoding encoding,
@@ -158,7 +167,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
   return p;
 }
 
-const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
   p = kelp::SkipWhiteSpace(p, encoding);
   if (!p || !*p) return 0;
 
@@ -203,4 +212,7 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
   }
   value.assign(start, p - start);
   return p;
+} catch (const std::bad_alloc&) {
+  kelp::Fail(document, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+  return 0;
 }

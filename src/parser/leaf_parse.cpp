@@ -9,6 +9,7 @@
 // pseudo-attributes by keyword prefix and passes over anything else. Input that ends
 // inside any of these keeps what was read.
 #include <cstring>
+#include <new>
 
 #include "kelpdll.h"
 #include "parser/chars.h"
@@ -24,7 +25,9 @@ const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
 
 }  // namespace
 
-const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+// Each Parse reports a string it cannot grow as KELP_ERROR_OUT_OF_MEMORY with an absent
+// result instead of letting std::bad_alloc out.
+const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
   value.clear();
   KelpDocument* doc = kelp::DocumentOf(this, data);
 
@@ -56,9 +59,12 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
   }
 
   return kelp::ReadTextUntil(p, &value, true, "<", false, encoding);
+} catch (const std::bad_alloc&) {
+  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+  return 0;
 }
 
-const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
   KelpDocument* doc = kelp::DocumentOf(this, data);
   value.clear();
 
@@ -72,9 +78,12 @@ const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncodin
     return 0;
   }
   return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
+} catch (const std::bad_alloc&) {
+  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+  return 0;
 }
 
-const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
   KelpDocument* doc = kelp::DocumentOf(this, data);
   p = kelp::SkipWhiteSpace(p, encoding);
   if (data && p) {
@@ -103,9 +112,12 @@ const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncodin
   }
   value.assign(p, end - p);
   return *end ? end + 1 : end;
+} catch (const std::bad_alloc&) {
+  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+  return 0;
 }
 
-const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEncoding enc) {
+const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEncoding enc) try {
   p = kelp::SkipWhiteSpace(p, enc);
   KelpDocument* doc = kelp::DocumentOf(this, data);
   if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
@@ -143,5 +155,8 @@ const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEnc
       while (*p && !kelp::IsWhiteSpace(*p) && *p != '>') ++p;
     }
   }
+  return 0;
+} catch (const std::bad_alloc&) {
+  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, enc);
   return 0;
 }

@@ -15,6 +15,7 @@
 // deeper than KELP_MAX_DEPTH, which the parse would refuse anyway, stops the reading.
 #include <istream>
 #include <memory>
+#include <new>
 
 #include "kelpdll.h"
 #include "parser/chars.h"
@@ -102,9 +103,22 @@ bool StreamStartTag(KelpNode* node, std::istream* in, KELP_STRING* tag) {
 }  // namespace
 
 std::istream& operator>>(std::istream& in, KelpNode& base) {
+  // A document ends with the outcome of this read alone: the parse clears its error
+  // state anyway, and clearing it first shows whether streaming ran out of memory.
+  KelpDocument* doc = base.ToDocument();
+  if (doc) doc->ClearError();
   KELP_STRING tag;
-  tag.reserve(kInitialBufferSize);
-  base.StreamIn(&in, &tag);
+  try {
+    tag.reserve(kInitialBufferSize);
+    base.StreamIn(&in, &tag);
+  } catch (const std::bad_alloc&) {
+    RecordError(&base, KELP_ERROR_OUT_OF_MEMORY);
+    return in;
+  }
+  // Memory ran out (a node could not be made, the buffer could not grow): the buffer
+  // holds a cut text, and parsing it would hide why. The stream is left where reading
+  // stopped, as after any other failure.
+  if (doc && doc->ErrorId() == KELP_ERROR_OUT_OF_MEMORY) return in;
   // The parse judges whatever was collected, complete or not.
   base.Parse(tag.c_str(), 0, KELP_ENCODING_UNKNOWN);
   return in;

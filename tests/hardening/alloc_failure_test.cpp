@@ -122,10 +122,12 @@ class Window {
   void End() { alloc_hook::Disarm(); }
 };
 
-// A loaded or parsed document: all of it, or a reported failure.
+// A loaded or parsed document: all of it, or a reported failure. A parse that ran out
+// of memory between two top-level nodes still returns where it stopped, so the error
+// state is the verdict.
 Outcome JudgeLoad(bool ok, const KelpDocument& doc) {
-  if (!ok) return OutOfMemory(doc);
-  if (doc.Error()) return Wrong("succeeded with an error recorded", doc);
+  if (doc.Error()) return OutOfMemory(doc);
+  if (!ok) return Wrong("failed without an error", doc);
   if (PrintToString(doc) != Expected()) return Wrong("succeeded with a different tree", doc);
   return Complete();
 }

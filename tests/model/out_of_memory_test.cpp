@@ -102,22 +102,29 @@ TEST_F(OutOfMemory, InsertAndReplaceReturnNullAndLeaveTheTree) {
   EXPECT_FALSE(doc.Error());
 }
 
-TEST_F(OutOfMemory, ACloneThatRunsOutHalfwayIsNotLost) {
-  // Whatever part of the copy could be made is sound and freed with the clone.
+TEST_F(OutOfMemory, ACloneThatRunsOutHalfwayIsNull) {
+  // A clone missing an attribute or a descendant would pass for a copy; the part that
+  // was made is freed instead.
   KelpElement source("s");
   source.SetAttribute("a", "1");
   source.SetAttribute("b", "2");
   source.LinkEndChild(new KelpElement("x"))->LinkEndChild(new KelpText("t"));
   source.LinkEndChild(new KelpComment("y"));
+  int nulls = 0;
   for (int successes = 1; successes < 8; ++successes) {
     FailAfter(successes);
     KelpNode* clone = source.Clone();
     Heal();
-    ASSERT_NE(clone, nullptr);
-    for (const KelpNode* c = clone->FirstChild(); c; c = c->NextSibling())
-      EXPECT_EQ(c->Parent(), clone);
+    if (!clone) {
+      ++nulls;
+      continue;
+    }
+    std::string printed;
+    printed << *clone;
+    EXPECT_EQ(printed, "<s a=\"1\" b=\"2\"><x>t</x><!--y--></s>");
     delete clone;
   }
+  EXPECT_GT(nulls, 0);
 }
 
 }  // namespace
