@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -39,6 +40,44 @@ bool SequencesComplete(const std::string& text) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
     i += length;
   }
+  return true;
+}
+
+// Comment bodies and declaration values are written as stored, but they were read
+// with references decoded, so a body or value that now holds an '&', or the text that
+// ends it, reads back as something else or not at all. And the printer hands "&#x" in
+// text and attribute values through unescaped up to the next ';', so that a host can
+// write character references; what it decoded to such text need not be one. Trees
+// with either are out of scope.
+bool HoldsHexReference(const std::string& s) { return s.find("&#x") != std::string::npos; }
+
+// A document type declaration whose internal subset never closed was cut at its first
+// '>'; printed, it may find a closing "]>" in text that reads differently once escaped.
+bool OpenSubset(const std::string& v) {
+  if (v.compare(0, 8, "!DOCTYPE") != 0 || v.find('[') == std::string::npos) return false;
+  size_t last = v.find_last_not_of(" \t\n\r");
+  return last == std::string::npos || v[last] != ']';
+}
+
+bool RawPartsReadBack(const KelpNode* node) {
+  if (node->ToUnknown() && OpenSubset(node->ValueStr())) return false;
+  if (const KelpText* text = node->ToText()) {
+    if (!text->CDATA() && HoldsHexReference(text->ValueStr())) return false;
+  }
+  if (const KelpElement* element = node->ToElement()) {
+    for (const KelpAttribute* a = element->FirstAttribute(); a; a = a->Next())
+      if (HoldsHexReference(a->NameString()) || HoldsHexReference(a->ValueStr())) return false;
+  }
+  if (const KelpComment* comment = node->ToComment()) {
+    const std::string& body = comment->ValueStr();
+    if (body.find('&') != std::string::npos || body.find("-->") != std::string::npos) return false;
+  }
+  if (const KelpDeclaration* decl = node->ToDeclaration()) {
+    for (const char* field : {decl->Version(), decl->Encoding(), decl->Standalone()})
+      if (strpbrk(field, "&\"")) return false;
+  }
+  for (const KelpNode* child = node->FirstChild(); child; child = child->NextSibling())
+    if (!RawPartsReadBack(child)) return false;
   return true;
 }
 
@@ -79,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KelpDocument doc;
     // A parse that stopped early, with or without an error, leaves a partial tree.
     if (!doc.Parse(text.c_str(), 0, encoding) || doc.Error()) continue;
+    if (!RawPartsReadBack(&doc)) continue;
     // Printing drops a byte-order mark, which is what settled UTF-8 the first time.
     KelpEncoding reparse = encoding;
     if (encoding == KELP_ENCODING_UNKNOWN && doc.UseBom()) reparse = KELP_ENCODING_UTF8;
