@@ -232,8 +232,8 @@ const Huge kHuge[] = {
     {"CommentOf50MB", [] { return "<!--" + std::string(50 * kMiB, '-') + "--><a/>"; },
      [](const KelpDocument& doc) {
        ASSERT_NE(doc.FirstChild()->ToComment(), nullptr);
-       // The body ends at the first "-->", two of the dashes before it are its end.
-       EXPECT_EQ(doc.FirstChild()->ValueStr().size(), 50 * kMiB - 2 + 2);
+       // The body ends at the first "-->": every dash but the two before the '>'.
+       EXPECT_EQ(doc.FirstChild()->ValueStr().size(), 50 * kMiB);
      }},
 };
 
@@ -368,6 +368,22 @@ TEST(Truncated, EveryCutBeforeTheRootEndsIsNoSuccess) {
                    std::string(doc.RootElement()->LastChild()->Value()) == "f")
           << reader.name << " read a cut document as whole";
     }
+  }
+}
+
+// The parse of such a text stops without recording why (the root's content ran to the
+// end through white space); a load has only its result to tell, so it records KELP_ERROR.
+TEST(Truncated, AFileCutInsideTheRootFailsToLoad) {
+  for (bool gzip : {false, true}) {
+    TempFile file("<r>\n  <a/>\n", gzip);
+    KelpDocument doc;
+    EXPECT_FALSE(gzip ? doc.LoadFileGZ(file.name()) : doc.LoadFile(file.name()));
+    EXPECT_EQ(doc.ErrorId(), KELP_ERROR);
+    EXPECT_STREQ(doc.ErrorDesc(), "Error");
+    EXPECT_EQ(doc.ErrorRow(), 0);
+    // What was read stays, as after any failed parse.
+    ASSERT_NE(doc.RootElement(), nullptr);
+    EXPECT_NE(doc.RootElement()->FirstChildElement("a"), nullptr);
   }
 }
 
