@@ -69,7 +69,15 @@ void KelpParsingData::Stamp(const char* now, KelpEncoding encoding) {
     while (now - run >= 8) {
       uint64_t w;
       memcpy(&w, run, 8);
-      if ((((w - kOnes * 0x0E) & ~w & kHigh) | (w & highMask)) != 0) break;
+      const uint64_t hit = ((w - kOnes * 0x0E) & ~w & kHigh) | (w & highMask);
+      if (hit != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // A borrow only marks bytes above a marked one, so the lowest mark is a real
+        // candidate: every byte before it is plain and need not be looked at again.
+        run += __builtin_ctzll(hit) >> 3;
+#endif
+        break;
+      }
       run += 8;
     }
     while (run < now && !(kStampClass.bits[static_cast<unsigned char>(*run)] & mask)) ++run;
