@@ -99,7 +99,7 @@ inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEnc
 
 }  // namespace
 
-const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
+const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding) {
   if (!p || !*p) return 0;
   for (;;) {
     while (ClassOf(p) & kSpace) ++p;
@@ -115,7 +115,7 @@ const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
   const char* start = p;
   ++p;
   while (ClassOf(p) & kNameByte) ++p;
-  name->assign(start, p - start);
+  name->append(start, p - start);  // cheaper than assign into the string just cleared
   return p;
 }
 

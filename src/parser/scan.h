@@ -13,7 +13,9 @@ extern bool condenseWhiteSpace;
 
 // First position that is not white space (in UTF-8 mode also skipping the byte-order
 // mark and U+FFFE/U+FFFF); null for a null position or one at the terminator.
-const char* SkipWhiteSpace(const char* p, KelpEncoding encoding);
+inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding);
+// SkipWhiteSpace for a position that may stand on white space or a skipped sequence.
+const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding);
 // Reads a name into *name (emptied first). Returns the position after it, or null
 // when no name starts at `p`. REQUIRES: p is not null.
 const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding encoding);
@@ -29,6 +31,15 @@ const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, con
 // end tag in place (text stops before a '<') need to know which of the two it was.
 const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                           const char* endTag, bool ignoreCase, KelpEncoding encoding);
+
+// Most calls already stand on markup or text; they cost one test and no call.
+inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
+  if (p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c > ' ' && c != 0xEF) return p;
+  }
+  return SkipWhiteSpaceAt(p, encoding);
+}
 
 }  // namespace kelp
 

@@ -265,7 +265,7 @@ TEST(Internals, AreNamedAsDefined) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
   pclose(pipe);
   for (const char* name :
-       {"kelp::GetChar(", "kelp::SkipWhiteSpace(", "kelp::ReadText(", "kelp::EncodeString(",
+       {"kelp::GetChar(", "kelp::SkipWhiteSpaceAt(", "kelp::ReadText(", "kelp::EncodeString(",
         "KelpNode::Identify(", "KelpElement::ReadContent(", "KelpPrinter::VisitEnter(",
         "KelpPrinter::VisitExit(", "KelpPrinter::Visit("}) {
     EXPECT_NE(all.find(name), std::string::npos) << name;
