@@ -12,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "kelpdll.h"
+#include "parser/doctype.h"
 
 namespace {
 
@@ -51,16 +52,19 @@ bool SequencesComplete(const std::string& text) {
 // with either are out of scope.
 bool HoldsHexReference(const std::string& s) { return s.find("&#x") != std::string::npos; }
 
-// A document type declaration whose internal subset never closed was cut at its first
-// '>'; printed, it may find a closing "]>" in text that reads differently once escaped.
-bool OpenSubset(const std::string& v) {
-  if (v.compare(0, 8, "!DOCTYPE") != 0 || v.find('[') == std::string::npos) return false;
-  size_t last = v.find_last_not_of(" \t\n\r");
-  return last == std::string::npos || v[last] != ']';
+// A document type declaration that never closed (a quote or an internal subset left
+// open) was cut at its first '>'; printed, it may find its close in text that reads
+// differently once escaped. Only one that closes exactly at its own end reads back.
+bool OpenDoctype(const std::string& v) {
+  if (v.compare(0, 8, "!DOCTYPE") != 0) return false;
+  kelp::DoctypeScanner scanner;
+  for (char c : v)
+    if (scanner.Feed(c)) return true;
+  return !scanner.Feed('>');
 }
 
 bool RawPartsReadBack(const KelpNode* node) {
-  if (node->ToUnknown() && OpenSubset(node->ValueStr())) return false;
+  if (node->ToUnknown() && OpenDoctype(node->ValueStr())) return false;
   if (const KelpText* text = node->ToText()) {
     if (!text->CDATA() && HoldsHexReference(text->ValueStr())) return false;
   }
