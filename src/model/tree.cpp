@@ -60,23 +60,21 @@ const KelpNode* Advance(const KelpNode& from, const KelpNode* source, KelpNode**
   return source == &from ? 0 : source->NextSibling();
 }
 
-}  // namespace
-
-bool CopyChildren(const KelpNode& from, KelpNode* to) {
+// Builds below `top`, the detached copy of `from`, copies of everything below `from`.
+// A document found there is left out: linked into a copy that belongs to no document,
+// it would be refused with no document to record that on.
+bool CopyBelow(const KelpNode& from, KelpNode* top, KelpNode* reportTo) {
   bool complete = true;
   const KelpNode* source = from.FirstChild();
-  KelpNode* target = to;  // always the copy of source's parent
+  KelpNode* target = top;  // always the copy of source's parent
   while (source) {
-    if (target != to && source->ToDocument()) {
-      // A copy made one Clone at a time builds each element's copy before linking it, so
-      // a document nested below it is refused where no document can record the error.
-      // Here the copy of its parent is already linked, so leave it out silently.
+    if (source->ToDocument()) {
       source = Advance(from, source, &target);
       continue;
     }
     KelpNode* copy = CloneWithoutChildren(*source);
     if (!copy) {
-      RecordOutOfMemory(to);
+      RecordOutOfMemory(reportTo);
       complete = false;
     }
     KelpNode* linked = copy ? target->LinkEndChild(copy) : 0;
@@ -86,6 +84,27 @@ bool CopyChildren(const KelpNode& from, KelpNode* to) {
       continue;
     }
     source = Advance(from, source, &target);
+  }
+  return complete;
+}
+
+}  // namespace
+
+bool CopyChildren(const KelpNode& from, KelpNode* to) {
+  bool complete = true;
+  for (const KelpNode* child = from.FirstChild(); child; child = child->NextSibling()) {
+    // Each child is copied whole before it is linked, as linking its Clone would. When
+    // `to` lies below `from` (an element assigned from its ancestor), the child that holds
+    // `to` is copied as it stands at that moment, and the walk never meets the copies it
+    // is making.
+    KelpNode* copy = CloneWithoutChildren(*child);
+    if (!copy) {
+      RecordOutOfMemory(to);
+      complete = false;
+      continue;
+    }
+    if (child->ToElement() && !CopyBelow(*child, copy, to)) complete = false;
+    to->LinkEndChild(copy);  // refuses a document, recording that on to's document
   }
   return complete;
 }

@@ -127,4 +127,20 @@ TEST_F(OutOfMemory, ACloneThatRunsOutHalfwayIsNull) {
   EXPECT_GT(nulls, 0);
 }
 
+TEST_F(OutOfMemory, AnElementAssignedFromItsChildStaysWhenItCannotCopyTheChild) {
+  KelpDocument doc;
+  KelpElement* root = doc.LinkEndChild(new KelpElement("r"))->ToElement();
+  root->SetAttribute("x", "1");
+  KelpElement* child = root->LinkEndChild(new KelpElement("c"))->ToElement();
+  child->SetAttribute("y", "2");
+  FailAfter(0);
+  *root = *child;
+  Heal();
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_OUT_OF_MEMORY);
+  EXPECT_STREQ(root->Value(), "r");
+  EXPECT_EQ(Attributes(*root), "x=1");
+  EXPECT_EQ(root->FirstChild(), child);
+  EXPECT_EQ(Attributes(*child), "y=2");
+}
+
 }  // namespace
