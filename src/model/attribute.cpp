@@ -2,6 +2,7 @@
 // and value stay empty, which is how an attribute alone recognises the end of its list.
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include "kelpdll.h"
 #include "model/numbers.h"
@@ -41,9 +42,15 @@ void KelpAttribute::SetIntValue(int v) {
   SetValue(kelp::FormatInt(v, buf));
 }
 
+// A large double's text does not fit the string's own buffer; when it cannot be
+// stored the value stays as it was and the attribute's document, if any, records why.
 void KelpAttribute::SetDoubleValue(double v) {
   char buf[kelp::kDoubleTextSize];
-  SetValue(kelp::FormatDouble(v, buf));
+  try {
+    SetValue(kelp::FormatDouble(v, buf));
+  } catch (const std::bad_alloc&) {
+    if (document) document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+  }
 }
 
 KelpAttributeSet::KelpAttributeSet() { sentinel.next = sentinel.prev = &sentinel; }

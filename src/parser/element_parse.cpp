@@ -140,6 +140,9 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
         kelp::Fail(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
         return 0;
       }
+      // As for a node identified at a '<': its parse finds the document through it
+      // even without parsing data, to report memory that runs out.
+      text->parent = this;
       p = text->Parse(kelp::condenseWhiteSpace ? p : beforeSpace, data, encoding);
       if (text->IsBlank())
         delete text;

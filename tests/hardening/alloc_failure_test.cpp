@@ -5,6 +5,7 @@
 // a null or false result, KELP_ERROR_OUT_OF_MEMORY on the document where the document
 // records it, a print that stops short, a string left as it was, a failed stream.
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -264,6 +265,35 @@ Outcome SetAttribute(long nth, Mode mode) {
   return OutOfMemory(p.doc);
 }
 
+Outcome SetDoubleValue(long nth, Mode mode) {
+  Parsed p;
+  KelpAttribute* attribute = p.doc.RootElement()->FirstAttribute();
+  attribute->SetDocument(&p.doc);
+  const std::string before = attribute->ValueStr();
+  Window w(nth, mode);
+  attribute->SetDoubleValue(1e300);  // far too long for the string's own buffer
+  w.End();
+  if (attribute->ValueStr().size() > 300 && !p.doc.Error()) return Complete();
+  if (attribute->ValueStr() != before) return Wrong("a failed set changed the value");
+  return OutOfMemory(p.doc);
+}
+
+Outcome ElementParse(long nth, Mode mode) {
+  KelpDocument doc;
+  KelpElement* root = new KelpElement("");
+  doc.LinkEndChild(root);
+  const char* text = strstr(kText, "<catalogue_of_things ");
+  Window w(nth, mode);
+  const char* end = root->Parse(text);
+  w.End();
+  if (doc.Error()) return OutOfMemory(doc);
+  if (!end) return Wrong("failed without an error", doc);
+  std::string expected = Expected();
+  expected = expected.substr(expected.find("<catalogue_of_things "));
+  if (PrintToString(doc) != expected) return Wrong("succeeded with a different tree", doc);
+  return Complete();
+}
+
 Outcome PrintFile(long nth, Mode mode) {
   Parsed p;
   FILE* f = tmpfile();
@@ -366,6 +396,8 @@ const Case kCases[] = {
     {"Assign", AssignDocument},
     {"InsertEndChild", InsertCopy},
     {"SetAttribute", SetAttribute},
+    {"SetDoubleValue", SetDoubleValue},
+    {"ElementParse", ElementParse},
     {"Print", PrintFile},
     {"SaveFile", SaveFile},
     {"SaveFileGZ", SaveGz},
