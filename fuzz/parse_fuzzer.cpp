@@ -59,5 +59,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       delete clone;
     }
   }
+
+  // Each kind parsed on its own, outside any document, as a host may call it: no
+  // document records errors then, and the results must stay inside the text.
+  const char* begin = text.c_str();
+  const char* finish = begin + text.size();
+  auto inside = [&](const char* end) {
+    if (end && (end < begin || end > finish)) kelp_fuzz::Fail("a node parse left the text");
+  };
+  KelpElement element("");
+  inside(element.Parse(begin));
+  kelp_fuzz::PrintEveryWay(element);
+  KelpAttribute attribute;
+  inside(attribute.Parse(begin, 0, KELP_ENCODING_UTF8));
+  KelpText plain("");
+  inside(plain.Parse(begin));
+  KelpText cdata("");
+  cdata.SetCDATA(true);
+  inside(cdata.Parse(begin));
+  KelpComment comment;
+  inside(comment.Parse(begin));
+  KelpUnknown unknown;
+  inside(unknown.Parse(begin));
+  KelpDeclaration declaration;
+  inside(declaration.Parse(begin));
+  kelp_fuzz::PrintEveryWay(declaration);
   return 0;
 }
