@@ -70,6 +70,19 @@ KelpDocument::KelpDocument(const KelpDocument& copy)
 
 void KelpDocument::operator=(const KelpDocument& copy) {
   if (&copy == this) return;  // clearing first would destroy what is to be copied
+  if (kelp::IsBelow(copy, *this)) {
+    // A document nested below this one (put there by ReplaceChild) would die in the
+    // clearing, so it is copied out first; without memory for that nothing changes.
+    KelpNode* saved = copy.Clone();
+    if (!saved) {
+      SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+      return;
+    }
+    Clear();
+    saved->ToDocument()->CopyTo(this);
+    delete saved;
+    return;
+  }
   Clear();
   copy.CopyTo(this);
 }

@@ -16,19 +16,9 @@ KelpElement::KelpElement(const KelpElement& copy) : KelpNode(KelpNode::ELEMENT) 
   copy.CopyTo(this);
 }
 
-namespace {
-
-bool IsBelow(const KelpNode& node, const KelpNode& top) {
-  for (const KelpNode* at = node.Parent(); at; at = at->Parent())
-    if (at == &top) return true;
-  return false;
-}
-
-}  // namespace
-
 void KelpElement::operator=(const KelpElement& base) {
   if (&base == this) return;  // clearing first would destroy what is to be copied
-  if (IsBelow(base, *this)) {
+  if (kelp::IsBelow(base, *this)) {
     // The source is among what clearing destroys, so it is copied out first. Without
     // memory for that copy the element stays as it was.
     KelpNode* saved = base.Clone();

@@ -109,4 +109,10 @@ bool CopyChildren(const KelpNode& from, KelpNode* to) {
   return complete;
 }
 
+bool IsBelow(const KelpNode& node, const KelpNode& top) {
+  for (const KelpNode* at = node.Parent(); at; at = at->Parent())
+    if (at == &top) return true;
+  return false;
+}
+
 }  // namespace kelp

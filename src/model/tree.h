@@ -18,6 +18,10 @@ bool CopyAttributes(const KelpElement& from, KelpElement* to);
 // KELP_ERROR_OUT_OF_MEMORY. False when anything was left out for want of memory.
 bool CopyChildren(const KelpNode& from, KelpNode* to);
 
+// True when `node` lies somewhere below `top`: an assignment to `top` that clears it
+// first would destroy such a source before copying it.
+bool IsBelow(const KelpNode& node, const KelpNode& top);
+
 }  // namespace kelp
 
 #endif  // KELP_MODEL_TREE_H_

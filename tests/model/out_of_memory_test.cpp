@@ -143,4 +143,20 @@ TEST_F(OutOfMemory, AnElementAssignedFromItsChildStaysWhenItCannotCopyTheChild) 
   EXPECT_EQ(Attributes(*child), "y=2");
 }
 
+TEST_F(OutOfMemory, ADocumentAssignedFromItsNestedDocumentStaysWhenItCannotCopyIt) {
+  KelpDocument outer("outer");
+  KelpElement* root = outer.LinkEndChild(new KelpElement("r"))->ToElement();
+  KelpNode* placeholder = root->LinkEndChild(new KelpElement("p"));
+  KelpDocument model("inner");
+  KelpNode* nested = root->ReplaceChild(placeholder, model);
+  ASSERT_NE(nested, nullptr);
+  FailAfter(0);
+  outer = *nested->ToDocument();
+  Heal();
+  EXPECT_EQ(outer.ErrorId(), KELP_ERROR_OUT_OF_MEMORY);
+  EXPECT_STREQ(outer.Value(), "outer");
+  EXPECT_EQ(outer.FirstChild(), root);
+  EXPECT_EQ(root->FirstChild(), nested);
+}
+
 }  // namespace

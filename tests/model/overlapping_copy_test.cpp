@@ -77,4 +77,19 @@ TEST_F(OneTree, AnElementAssignedFromItsGrandchild) {
   EXPECT_EQ(Shape(*root), "g(z=3)[note]");
 }
 
+TEST(NestedDocumentCopy, ADocumentAssignedFromADocumentNestedInIt) {
+  KelpDocument outer("outer");
+  KelpElement* root = outer.LinkEndChild(new KelpElement("r"))->ToElement();
+  KelpNode* placeholder = root->LinkEndChild(new KelpElement("p"));
+  KelpDocument model("inner");
+  model.LinkEndChild(new KelpElement("n"))->LinkEndChild(new KelpText("t"));
+  KelpDocument* nested = root->ReplaceChild(placeholder, model)->ToDocument();
+  ASSERT_NE(nested, nullptr);
+
+  outer = *nested;
+  EXPECT_STREQ(outer.Value(), "inner");
+  EXPECT_EQ(Shape(outer), "inner[n[t]]");
+  EXPECT_FALSE(outer.Error());
+}
+
 }  // namespace
