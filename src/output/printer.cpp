@@ -33,6 +33,8 @@ struct Layout {
 
   void Indent() {
     if (indent.empty()) return;
+    // The default indent is the sink's own, which writes deep indents in large pieces.
+    if (indent.size() == 4 && memcmp(indent.data(), "    ", 4) == 0) return out.PutIndent(depth);
     for (int i = 0; i < depth; ++i) out.Put(indent);
   }
 
