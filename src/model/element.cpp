@@ -6,7 +6,10 @@
 #include "model/numbers.h"
 #include "model/tree.h"
 
-KelpElement::KelpElement(const char* _value) : KelpNode(KelpNode::ELEMENT) { value = _value; }
+KelpElement::KelpElement(const char* _value) : KelpNode(KelpNode::ELEMENT) {
+  // The parser creates its elements unnamed; an empty value needs no assignment.
+  if (*_value) value = _value;
+}
 
 KelpElement::KelpElement(const KELP_STRING& _value) : KelpNode(KelpNode::ELEMENT) {
   value = _value;
