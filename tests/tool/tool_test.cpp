@@ -479,8 +479,9 @@ void ExpectStats(const ToolRun& run, const std::string& counts) {
                    &rate, tail),
             3)
       << run.out;
+  // A tiny file on a busy machine can round to 0.0 MB/s; only the form is stable.
   EXPECT_GE(ms, 0);
-  EXPECT_GT(rate, 0);
+  EXPECT_GE(rate, 0);
   EXPECT_STREQ(tail, "MB/s");
   EXPECT_EQ(run.out.back(), '\n');
 }
