@@ -101,6 +101,14 @@ const EntryPoint kEntryPoints[] = {
        in >> *doc;
        return !doc->Error();
      }},
+    {"ElementStreamIn",
+     [](const std::string& text, KelpDocument* doc) {
+       KelpElement* root = new KelpElement("");
+       doc->LinkEndChild(root);
+       std::istringstream in(text);
+       in >> *root;
+       return !doc->Error();
+     }},
 };
 
 class DeepNesting : public ::testing::TestWithParam<EntryPoint> {};
@@ -312,7 +320,8 @@ TEST_P(LongRun, ReadsThroughEveryReader) {
     reader.read(run.text, &doc);
     // The stream reader judges the text it collected, so only the in-memory and file
     // readers must agree on the exact error.
-    if (std::string(reader.name) != "StreamIn" && std::string(reader.name) != "ElementParse") {
+    const std::string name = reader.name;
+    if (name != "StreamIn" && name != "ElementParse" && name != "ElementStreamIn") {
       EXPECT_EQ(doc.ErrorId(), run.error) << doc.ErrorDesc();
     }
     std::string printed;
@@ -361,7 +370,7 @@ TEST(Truncated, EveryCutBeforeTheRootEndsIsNoSuccess) {
     SCOPED_TRACE(n);
     std::string prefix = whole.substr(0, n);
     for (const EntryPoint& reader : kEntryPoints) {
-      if (std::string(reader.name) == "StreamIn") continue;
+      if (std::string(reader.name).find("StreamIn") != std::string::npos) continue;
       KelpDocument doc;
       EXPECT_FALSE(reader.read(prefix, &doc) && doc.RootElement() &&
                    doc.RootElement()->LastChild() && doc.RootElement()->LastChild()->ToElement() &&
