@@ -26,7 +26,7 @@ const unsigned char kMultiByte = 2;
 struct StampClassTable {
   unsigned char bits[256];
   StampClassTable() : bits() {
-    bits[0] = bits['\t'] = bits['\n'] = bits['\r'] = kBreak;
+    bits[0] = bits[0x09] = bits[0x0A] = bits[0x0D] = kBreak;  // NUL, tab, LF, CR
     for (int i = 0x80; i < 256; ++i) bits[i] = kMultiByte;
   }
 };
