@@ -121,4 +121,6 @@ void EncodeString(const KELP_STRING& str, KELP_STRING* out) {
 
 void PutEscaped(Sink& out, const char* p, size_t n) { Escape(p, n, SinkOut{&out}); }
 
+size_t PlainLength(const char* p, size_t n) { return SkipPlain(p, 0, n, kClasses.of); }
+
 }  // namespace kelp

@@ -145,10 +145,17 @@ void PrintTree(const KelpNode& root, int depth, Sink& out) {
 
 void PutAttribute(const KelpAttribute& attribute, Sink& out) {
   const KELP_STRING& value = attribute.ValueStr();
-  const char quote = value.find('"') == KELP_STRING::npos ? '"' : '\'';
   const KELP_STRING& name = attribute.NameString();
   PutEscaped(out, name.data(), name.size());
   out.Put('=');
+  // Most values need no escaping, and so hold no double quote: one scan decides both.
+  if (PlainLength(value.data(), value.size()) == value.size()) {
+    out.Put('"');
+    out.Put(value.data(), value.size());
+    out.Put('"');
+    return;
+  }
+  const char quote = value.find('"') == KELP_STRING::npos ? '"' : '\'';
   out.Put(quote);
   PutEscaped(out, value.data(), value.size());
   out.Put(quote);

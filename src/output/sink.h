@@ -117,6 +117,8 @@ class StringSink : public Sink {
 // Writes n bytes of stored text escaped for character data or an attribute value,
 // exactly as EncodeString appends them.
 void PutEscaped(Sink& out, const char* p, size_t n);
+// How many bytes at the start of p[0, n) the escaping copies unchanged.
+size_t PlainLength(const char* p, size_t n);
 
 }  // namespace kelp
 
