@@ -5,6 +5,24 @@
 #include "kelpdll.h"
 #include "parser/chars.h"
 
+namespace {
+
+// Hands back `clone` once `copy` has filled it, or null: when the node could not be
+// allocated, or its strings could not, since a clone that cannot hold them is no clone.
+template <typename Kind, typename Copy>
+KelpNode* FilledOrNull(Kind* clone, Copy copy) {
+  if (!clone) return 0;
+  try {
+    copy(clone);
+  } catch (const std::bad_alloc&) {
+    delete clone;
+    return 0;
+  }
+  return clone;
+}
+
+}  // namespace
+
 KelpComment::KelpComment(const KelpComment& copy) : KelpNode(KelpNode::COMMENT) {
   copy.CopyTo(this);
 }
@@ -16,15 +34,8 @@ void KelpComment::operator=(const KelpComment& base) {
 }
 
 KelpNode* KelpComment::Clone() const {
-  KelpComment* clone = new (std::nothrow) KelpComment();
-  if (!clone) return 0;
-  try {
-    CopyTo(clone);
-  } catch (const std::bad_alloc&) {
-    delete clone;  // a clone that cannot hold its strings is no clone
-    return 0;
-  }
-  return clone;
+  return FilledOrNull(new (std::nothrow) KelpComment(),
+                      [this](KelpComment* clone) { CopyTo(clone); });
 }
 
 KelpText::KelpText(const char* initValue) : KelpNode(KelpNode::TEXT), cdata(false) {
@@ -42,15 +53,7 @@ void KelpText::CopyTo(KelpText* target) const {
 }
 
 KelpNode* KelpText::Clone() const {
-  KelpText* clone = new (std::nothrow) KelpText("");
-  if (!clone) return 0;
-  try {
-    CopyTo(clone);
-  } catch (const std::bad_alloc&) {
-    delete clone;  // a clone that cannot hold its strings is no clone
-    return 0;
-  }
-  return clone;
+  return FilledOrNull(new (std::nothrow) KelpText(""), [this](KelpText* clone) { CopyTo(clone); });
 }
 
 bool KelpText::IsBlank() const {
@@ -77,25 +80,11 @@ void KelpDeclaration::CopyTo(KelpDeclaration* target) const {
 }
 
 KelpNode* KelpDeclaration::Clone() const {
-  KelpDeclaration* clone = new (std::nothrow) KelpDeclaration();
-  if (!clone) return 0;
-  try {
-    CopyTo(clone);
-  } catch (const std::bad_alloc&) {
-    delete clone;  // a clone that cannot hold its strings is no clone
-    return 0;
-  }
-  return clone;
+  return FilledOrNull(new (std::nothrow) KelpDeclaration(),
+                      [this](KelpDeclaration* clone) { CopyTo(clone); });
 }
 
 KelpNode* KelpUnknown::Clone() const {
-  KelpUnknown* clone = new (std::nothrow) KelpUnknown();
-  if (!clone) return 0;
-  try {
-    CopyTo(clone);
-  } catch (const std::bad_alloc&) {
-    delete clone;  // a clone that cannot hold its strings is no clone
-    return 0;
-  }
-  return clone;
+  return FilledOrNull(new (std::nothrow) KelpUnknown(),
+                      [this](KelpUnknown* clone) { CopyTo(clone); });
 }
