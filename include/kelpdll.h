@@ -919,6 +919,9 @@ class KELP_API KelpDocument : public KelpNode {
  private:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpDocument* target) const;
+  /// Stores the name a load by name is given; false (the error recorded) when memory
+  /// runs out.
+  KELP_LOCAL bool TakeName(const char* filename);
 
   bool error;
   int errorId;

@@ -42,9 +42,7 @@ bool IsDirectory(FILE* file) {
 
 }  // namespace
 
-bool KelpDocument::LoadFile(KelpEncoding encoding) { return LoadFile(Value(), encoding); }
-
-bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
+bool KelpDocument::TakeName(const char* filename) {
   // Copied before it is stored: the name may point into this document's own value.
   try {
     KELP_STRING name(filename ? filename : "");
@@ -54,6 +52,13 @@ bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
     SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
     return false;
   }
+  return true;
+}
+
+bool KelpDocument::LoadFile(KelpEncoding encoding) { return LoadFile(Value(), encoding); }
+
+bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
+  if (!TakeName(filename)) return false;
   FILE* file = fopen(value.c_str(), "rb");
   if (!file) {
     SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);

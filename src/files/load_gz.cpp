@@ -19,15 +19,7 @@
 bool KelpDocument::LoadFileGZ(KelpEncoding encoding) { return LoadFileGZ(Value(), encoding); }
 
 bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
-  // Copied before it is stored: the name may point into this document's own value.
-  try {
-    KELP_STRING name(filename ? filename : "");
-    value.swap(name);
-  } catch (const std::bad_alloc&) {
-    Clear();  // as any load that fails after it started
-    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-    return false;
-  }
+  if (!TakeName(filename)) return false;
   gzFile file = gzopen(value.c_str(), "rb");
   if (!file) {
     SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
