@@ -97,6 +97,23 @@ inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEnc
   return StringEqual(p, endTag, ignoreCase, encoding);
 }
 
+// Appends the run of plain bytes at `p` that no byte of `stopMask` ends (no run when
+// the mask is 0), or else one character with its reference decoded. Returns the position
+// after what it took, or null for a malformed character reference.
+inline const char* TakeRunOrChar(const char* p, KELP_STRING* text, unsigned char stopMask,
+                                 char first, bool utf8, KelpEncoding encoding) {
+  const char* run = stopMask ? PlainRun(p, first, stopMask, utf8) : p;
+  if (run != p) {
+    text->append(p, run - p);
+    return run;
+  }
+  char cArr[4] = {0, 0, 0, 0};
+  int len = 0;
+  p = GetChar(p, cArr, &len, encoding);
+  text->append(cArr, len);
+  return p;
+}
+
 }  // namespace
 
 const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding) {
@@ -149,16 +166,7 @@ const char* ReadTextUntil(const char* p, KELP_STRING* text, bool trimWhiteSpace,
 
   if (!trimWhiteSpace || !condenseWhiteSpace) {
     while (p && *p && !AtEndTag(p, endTag, ignoreCase, encoding)) {
-      const char* run = anyByteMayEnd ? p : PlainRun(p, first, kStop, utf8);
-      if (run != p) {
-        text->append(p, run - p);
-        p = run;
-        continue;
-      }
-      char cArr[4] = {0, 0, 0, 0};
-      int len = 0;
-      p = GetChar(p, cArr, &len, encoding);
-      text->append(cArr, len);
+      p = TakeRunOrChar(p, text, anyByteMayEnd ? 0 : kStop, first, utf8, encoding);
     }
     return p;
   }
@@ -175,16 +183,7 @@ const char* ReadTextUntil(const char* p, KELP_STRING* text, bool trimWhiteSpace,
       text->push_back(' ');
       pendingSpace = false;
     }
-    const char* run = anyByteMayEnd ? p : PlainRun(p, first, kStop | kSpace, utf8);
-    if (run != p) {
-      text->append(p, run - p);
-      p = run;
-      continue;
-    }
-    char cArr[4] = {0, 0, 0, 0};
-    int len = 0;
-    p = GetChar(p, cArr, &len, encoding);
-    text->append(cArr, len);
+    p = TakeRunOrChar(p, text, anyByteMayEnd ? 0 : kStop | kSpace, first, utf8, encoding);
   }
   return p;
 }
