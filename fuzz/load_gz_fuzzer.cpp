@@ -13,29 +13,33 @@
 
 namespace {
 
-const std::string& TempPath() {
-  static std::string path = [] {
+// One temporary file for the whole run, unlinked at once so that no run, however it
+// ends, leaves it behind; the loads reach it through the descriptor's name.
+struct TempFile {
+  TempFile() {
     char name[] = "/tmp/kelp-fuzz-XXXXXX";
-    int fd = mkstemp(name);
+    fd = mkstemp(name);
     if (fd < 0) kelp_fuzz::Fail("mkstemp");
-    close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
+    unlink(name);
+    path = "/proc/self/fd/" + std::to_string(fd);
+  }
+  int fd;
+  std::string path;
+};
 
-struct RemoveAtExit {
-  ~RemoveAtExit() { unlink(TempPath().c_str()); }
-} remove_at_exit;
+const TempFile& Temp() {
+  static TempFile file;
+  return file;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = TempPath();
-  FILE* file = fopen(path.c_str(), "wb");
-  if (!file) kelp_fuzz::Fail("cannot write the temporary file");
-  if (size && fwrite(data, size, 1, file) != 1) kelp_fuzz::Fail("short write");
-  fclose(file);
+  const TempFile& temp = Temp();
+  const std::string& path = temp.path;
+  if (ftruncate(temp.fd, 0) != 0) kelp_fuzz::Fail("cannot empty the temporary file");
+  if (size && pwrite(temp.fd, data, size, 0) != static_cast<ssize_t>(size))
+    kelp_fuzz::Fail("short write");
 
   KelpDocument gz;
   bool gz_ok = gz.LoadFileGZ(path.c_str());
