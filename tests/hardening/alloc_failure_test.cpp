@@ -80,6 +80,12 @@ void WriteFile(const std::string& name, const std::string& bytes, bool gzip) {
   }
 }
 
+// Removes a file when the scope ends, allocating nothing.
+struct Unlink {
+  const std::string& name;
+  ~Unlink() { unlink(name.c_str()); }
+};
+
 // What one run under a failing allocator came to. Only plain values, so that judging
 // a run allocates nothing that outlives it.
 enum Verdict {
@@ -151,6 +157,7 @@ Outcome ParseUtf8(long nth, Mode mode) {
 
 Outcome LoadPlain(long nth, Mode mode) {
   static const std::string name = TempName(".xml");
+  Unlink cleanup{name};
   WriteFile(name, kText, false);
   KelpDocument doc;
   Window w(nth, mode);
@@ -161,6 +168,7 @@ Outcome LoadPlain(long nth, Mode mode) {
 
 Outcome LoadStream(long nth, Mode mode) {
   static const std::string name = TempName(".xml");
+  Unlink cleanup{name};
   WriteFile(name, kText, false);
   FILE* f = fopen(name.c_str(), "rb");
   KelpDocument doc;
@@ -173,6 +181,7 @@ Outcome LoadStream(long nth, Mode mode) {
 
 Outcome LoadGz(long nth, Mode mode) {
   static const std::string name = TempName(".xml.gz");
+  Unlink cleanup{name};
   WriteFile(name, kText, true);
   KelpDocument doc;
   Window w(nth, mode);
@@ -314,6 +323,7 @@ Outcome PrintFile(long nth, Mode mode) {
 
 Outcome SaveFile(long nth, Mode mode) {
   static const std::string name = TempName(".xml");
+  Unlink cleanup{name};
   Parsed p;
   Window w(nth, mode);
   bool ok = p.doc.SaveFile(name.c_str());
@@ -327,6 +337,7 @@ Outcome SaveFile(long nth, Mode mode) {
 
 Outcome SaveGz(long nth, Mode mode) {
   static const std::string name = TempName(".xml.gz");
+  Unlink cleanup{name};
   Parsed p;
   Window w(nth, mode);
   bool ok = p.doc.SaveFileGZ(name.c_str());
