@@ -31,6 +31,18 @@ void RecordError(KelpNode* node, int error) {
 
 void Append(KELP_STRING* tag, int c) { tag->push_back(static_cast<char>(c)); }
 
+// Takes the next character into `tag`. A 0 byte or the end of the stream ends the node
+// being streamed instead: error 14 on its document, and false.
+bool TakeChar(KelpNode* node, std::istream* in, KELP_STRING* tag, int* c) {
+  *c = in->get();
+  if (*c <= 0) {
+    RecordError(node, KELP_ERROR_NULL_OR_EOF);
+    return false;
+  }
+  Append(tag, *c);
+  return true;
+}
+
 // True when the last characters of the buffer are `suffix`.
 bool EndsWith(const KELP_STRING& tag, const char* suffix, size_t length) {
   return tag.size() >= length && tag.compare(tag.size() - length, length, suffix) == 0;
@@ -73,13 +85,9 @@ void StreamDoctype(KelpNode* node, size_t index, std::istream* in, KELP_STRING* 
   kelp::DoctypeScanner scanner;
   for (size_t i = tag->find('<', index) + 1; i < tag->size(); ++i)
     if (scanner.Feed((*tag)[i])) return;
+  int c;
   while (in->good()) {
-    int c = in->get();
-    if (c <= 0) {
-      RecordError(node, KELP_ERROR_NULL_OR_EOF);
-      return;
-    }
-    Append(tag, c);
+    if (!TakeChar(node, in, tag, &c)) return;
     if (scanner.Feed(static_cast<char>(c))) return;
   }
 }
@@ -87,13 +95,9 @@ void StreamDoctype(KelpNode* node, size_t index, std::istream* in, KELP_STRING* 
 // Reads a start tag up to and including its '>' (only that '>' when the rest has been
 // read already). True when content follows: the tag ends with '>' but not with "/>".
 bool StreamStartTag(KelpNode* node, std::istream* in, KELP_STRING* tag) {
+  int c;
   while (in->good()) {
-    int c = in->get();
-    if (c <= 0) {
-      RecordError(node, KELP_ERROR_NULL_OR_EOF);
-      return false;
-    }
-    Append(tag, c);
+    if (!TakeChar(node, in, tag, &c)) return false;
     if (c == '>') break;
   }
   if (tag->size() < 3 || EndsWith(*tag, "/>", 2)) return false;
@@ -254,13 +258,9 @@ void KelpText::StreamIn(std::istream* in, KELP_STRING* tag) {
 }
 
 void KelpComment::StreamIn(std::istream* in, KELP_STRING* tag) {
+  int c;
   while (in->good()) {
-    int c = in->get();
-    if (c <= 0) {
-      RecordError(this, KELP_ERROR_NULL_OR_EOF);
-      return;
-    }
-    Append(tag, c);
+    if (!TakeChar(this, in, tag, &c)) return;
     if (c == '>' && EndsWith(*tag, "-->", 3)) return;
   }
 }
@@ -269,13 +269,9 @@ namespace {
 
 // Declarations and unknown markup end at their first '>'.
 void StreamToClose(KelpNode* node, std::istream* in, KELP_STRING* tag) {
+  int c;
   while (in->good()) {
-    int c = in->get();
-    if (c <= 0) {
-      RecordError(node, KELP_ERROR_NULL_OR_EOF);
-      return;
-    }
-    Append(tag, c);
+    if (!TakeChar(node, in, tag, &c)) return;
     if (c == '>') return;
   }
 }
