@@ -52,6 +52,19 @@ KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
   assert(node->parent == 0 || node->parent == this);
   assert(node->GetDocument() == 0 || node->GetDocument() == this->GetDocument());
 
+  // A child linked again moves to the end. The parser sets the parent of a node it has
+  // not linked yet, so only a node that is really in the list is taken out first.
+  if (node->parent == this && (node->prev || firstChild == node)) {
+    if (node->next)
+      node->next->prev = node->prev;
+    else
+      lastChild = node->prev;
+    if (node->prev)
+      node->prev->next = node->next;
+    else
+      firstChild = node->next;
+  }
+
   if (node->Type() == KelpNode::DOCUMENT) {
     delete node;
     RecordNotAtRoot(this);

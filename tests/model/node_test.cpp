@@ -86,6 +86,42 @@ TEST(NodeTest, LinkEndChildAppendsTheNodeItself) {
   EXPECT_EQ(Children(parent), "a,t");
 }
 
+// Linking a node that is already a child of this node again moves it to the end; left
+// in place it would be linked twice, losing its siblings or looping on itself.
+struct RelinkCase {
+  const char* name;
+  int which;  // 0 = a, 1 = b, 2 = c
+  const char* order;
+};
+
+const RelinkCase kRelinkCases[] = {
+    {"First", 0, "b,c,a"},
+    {"Middle", 1, "a,c,b"},
+    {"Last", 2, "a,b,c"},
+};
+
+class RelinkChild : public ThreeChildren, public ::testing::WithParamInterface<RelinkCase> {};
+
+TEST_P(RelinkChild, MovesTheChildToTheEnd) {
+  KelpNode* nodes[] = {a, b, c};
+  KelpNode* node = nodes[GetParam().which];
+  EXPECT_EQ(parent->LinkEndChild(node), node);
+  EXPECT_EQ(Children(*parent), GetParam().order);
+  EXPECT_EQ(parent->LastChild(), node);
+  EXPECT_EQ(node->NextSibling(), nullptr);
+  EXPECT_FALSE(doc.Error());
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeTest, RelinkChild, ::testing::ValuesIn(kRelinkCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(NodeTest, RelinkingTheOnlyChildKeepsIt) {
+  KelpElement parent("p");
+  KelpNode* only = parent.LinkEndChild(new KelpElement("only"));
+  EXPECT_EQ(parent.LinkEndChild(only), only);
+  EXPECT_EQ(Children(parent), "only");
+}
+
 TEST(NodeTest, DestroyingANodeDestroysItsChildrenFirstToLast) {
   std::vector<std::string> log;
   {
@@ -324,6 +360,22 @@ TEST_F(DocumentBelowRoot, ReplaceChildPutsADocumentInPlaceThatCopiesLeaveOut) {
   EXPECT_EQ(Children(*copy), "a,b");
   delete copy;
   EXPECT_FALSE(doc.Error());
+}
+
+// Linking a document that ReplaceChild put below the root again refuses and destroys it
+// like any other document, after taking it out of the list.
+TEST_F(DocumentBelowRoot, RelinkingANestedDocumentTakesItOutFirst) {
+  KelpNode* x = inDoc->LinkEndChild(new KelpElement("x"));
+  inDoc->LinkEndChild(new KelpElement("b"));
+  model.SetValue("nested");
+  KelpNode* nested = inDoc->ReplaceChild(x, model);
+  ASSERT_NE(nested, nullptr);
+  KelpNode* result = inDoc;
+  KELP_MISUSE(result = inDoc->LinkEndChild(nested),
+              "node->GetDocument() == 0 || node->GetDocument() == this->GetDocument()");
+  EXPECT_EQ(result, nullptr);
+  ExpectRefusedOnce();
+  EXPECT_EQ(Children(*inDoc), "b");
 }
 
 TEST(NodeTest, CopyingADocumentWithANestedDocumentRecordsOnTheCopy) {
