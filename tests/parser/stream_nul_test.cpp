@@ -1,0 +1,58 @@
+// A 0 byte met while streaming an element that lives in a document. The document's own
+// stream read hides what streaming recorded (its parse starts afresh), so only an
+// element streamed on its own shows where error 14 is recorded and where it is not.
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct NulCase {
+  const char* name;
+  std::string input;
+  int errorId;       // on the document after streaming and the parse of what was read
+  std::string rest;  // what stays in the stream, the 0 byte first
+};
+
+void PrintTo(const NulCase& c, std::ostream* os) { *os << c.name; }
+
+class NulWhileStreaming : public ::testing::TestWithParam<NulCase> {};
+
+TEST_P(NulWhileStreaming, StopsEveryOpenElementAndLeavesTheByte) {
+  const NulCase& c = GetParam();
+  KelpDocument doc;
+  KelpElement* element = new KelpElement("");
+  doc.LinkEndChild(element);
+  std::istringstream in(c.input);
+  in >> *element;
+  EXPECT_EQ(doc.ErrorId(), c.errorId) << doc.ErrorDesc();
+  EXPECT_EQ(doc.ErrorRow(), doc.Error() ? 0 : 1);
+  EXPECT_STREQ(element->Value(), "a");
+  in.clear();
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            c.rest);
+}
+
+// Text and the gaps between tags are read through a node of no document, so a 0 byte
+// there records nothing; the parse then judges the cut text (content ending in text is
+// an error, content ending in white space after a child is not). Inside a tag the
+// element's own reader meets it and records error 14.
+const NulCase kNulCases[] = {
+    {"InText", "<a>te\0xt</a>"s, KELP_ERROR_READING_ELEMENT_VALUE, "\0xt</a>"s},
+    {"InNestedText", "<a><b>x\0</b></a>"s, KELP_ERROR_READING_ELEMENT_VALUE, "\0</b></a>"s},
+    {"BetweenTags", "<a><b/> \0<c/></a>"s, KELP_NO_ERROR, "\0<c/></a>"s},
+    {"InChildTag", "<a><b\0/></a>"s, KELP_ERROR_NULL_OR_EOF, "\0/></a>"s},
+    {"InCommentTag", "<a><!--x\0--></a>"s, KELP_ERROR_NULL_OR_EOF, "\0--></a>"s},
+    {"InCdataSection", "<a><![CDATA[x\0]]></a>"s, KELP_ERROR_NULL_OR_EOF, "\0]]></a>"s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, NulWhileStreaming, ::testing::ValuesIn(kNulCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
