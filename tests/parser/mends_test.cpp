@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "parser/accepts.h"
 #include "parser/tree_dump.h"
 
 namespace {
@@ -147,26 +148,10 @@ TEST(DuplicateAttribute, OutsideADocumentOnlyFails) {
   EXPECT_EQ(DumpNode(&e), "E(a)[x=3,y=2]");
 }
 
-struct DoctypeDoc {
-  const char* name;
-  const char* xml;
-  const char* tree;
-  const char* rest;
-};
+// Document type declarations are read whole: rows of the accepted-text table.
+using kelp_test::Accepts;
 
-class Doctypes : public ::testing::TestWithParam<DoctypeDoc> {};
-
-TEST_P(Doctypes, AreReadWhole) {
-  const DoctypeDoc& c = GetParam();
-  KelpDocument doc;
-  const char* stop = doc.Parse(c.xml);
-  EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
-  EXPECT_EQ(DumpNode(&doc), c.tree);
-  ASSERT_NE(stop, nullptr);
-  EXPECT_STREQ(stop, c.rest);
-}
-
-const DoctypeDoc kDoctypes[] = {
+const kelp_test::GoodInput kDoctypes[] = {
     {"InternalSubset", "<!DOCTYPE a [ <!ENTITY b 'c'> ]><a/>",
      "U'!DOCTYPE a [ <!ENTITY b 'c'> ]' E(a)", ""},
     {"MultiLineSubset",
@@ -187,7 +172,7 @@ const DoctypeDoc kDoctypes[] = {
      "U'!doctype a [<!ENTITY b 'c''", "]><a/>"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Mends, Doctypes, ::testing::ValuesIn(kDoctypes),
+INSTANTIATE_TEST_SUITE_P(Doctypes, Accepts, ::testing::ValuesIn(kDoctypes),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Doctypes, PrintBackUnchanged) {

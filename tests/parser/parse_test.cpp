@@ -5,18 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "parser/accepts.h"
 #include "parser/tree_dump.h"
 
 namespace {
 
-struct GoodInput {
-  const char* name;
-  const char* xml;
-  const char* tree;  // DumpNode of the document
-  const char* rest;  // the text at the returned position
-};
-
-class Accepts : public ::testing::TestWithParam<GoodInput> {};
+using kelp_test::Accepts;
+using kelp_test::GoodInput;
 
 TEST_P(Accepts, WithTreeAndStopPosition) {
   const GoodInput& c = GetParam();
