@@ -321,32 +321,31 @@ Outcome PrintFile(long nth, Mode mode) {
   return Reported();
 }
 
-Outcome SaveFile(long nth, Mode mode) {
-  static const std::string name = TempName(".xml");
+// Saves with `save` while allocations fail; a save that reports success must have
+// written the whole document, as `load` then reads it back.
+Outcome SaveAndReload(long nth, Mode mode, const std::string& name,
+                      bool (KelpDocument::*save)(const char*) const,
+                      bool (KelpDocument::*load)(const char*, KelpEncoding)) {
   Unlink cleanup{name};
   Parsed p;
   Window w(nth, mode);
-  bool ok = p.doc.SaveFile(name.c_str());
+  bool ok = (p.doc.*save)(name.c_str());
   w.End();
   if (!ok) return Reported();
   KelpDocument back;
-  if (!back.LoadFile(name.c_str()) || PrintToString(back) != Expected())
+  if (!(back.*load)(name.c_str(), KELP_ENCODING_UNKNOWN) || PrintToString(back) != Expected())
     return Wrong("a save that reported success wrote something else");
   return Complete();
 }
 
+Outcome SaveFile(long nth, Mode mode) {
+  static const std::string name = TempName(".xml");
+  return SaveAndReload(nth, mode, name, &KelpDocument::SaveFile, &KelpDocument::LoadFile);
+}
+
 Outcome SaveGz(long nth, Mode mode) {
   static const std::string name = TempName(".xml.gz");
-  Unlink cleanup{name};
-  Parsed p;
-  Window w(nth, mode);
-  bool ok = p.doc.SaveFileGZ(name.c_str());
-  w.End();
-  if (!ok) return Reported();
-  KelpDocument back;
-  if (!back.LoadFileGZ(name.c_str()) || PrintToString(back) != Expected())
-    return Wrong("a save that reported success wrote something else");
-  return Complete();
+  return SaveAndReload(nth, mode, name, &KelpDocument::SaveFileGZ, &KelpDocument::LoadFileGZ);
 }
 
 Outcome PrinterVisitor(long nth, Mode mode) {
