@@ -77,11 +77,7 @@ class KelpParsingData;  // internal: tracks rows and columns during one document
 /// taken whole, a byte-order mark is skipped and character references are written as
 /// UTF-8. UNKNOWN lets a document parse settle it from a byte-order mark or from the
 /// first XML declaration.
-enum KelpEncoding {
-  KELP_ENCODING_UNKNOWN = 0,
-  KELP_ENCODING_UTF8 = 1,
-  KELP_ENCODING_LEGACY = 2
-};
+enum KelpEncoding { KELP_ENCODING_UNKNOWN = 0, KELP_ENCODING_UTF8 = 1, KELP_ENCODING_LEGACY = 2 };
 
 /// Error codes recorded on a document; ErrorDesc() gives the matching fixed message.
 enum {
@@ -133,7 +129,7 @@ class KELP_API KelpBase {
   friend class KelpDocument;
 
  public:
-  KelpBase() : userData(0) {}
+  KelpBase() : userData(nullptr) {}
   /// Destroys this object and everything it owns.
   virtual ~KelpBase() {}
 
@@ -145,7 +141,7 @@ class KELP_API KelpBase {
   /// Reads this object from the NUL-terminated text at `p`. Returns the position after
   /// it, or null on failure (recorded on the owning document, if any). Hosts pass null
   /// for `data`.
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
+  virtual const char* Parse(const char* p, KelpParsingData* data = nullptr,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN) = 0;
 
   /// Row and column (from 1) where the parser found this object; 0 when not parsed.
@@ -185,7 +181,7 @@ class KELP_API KelpNode : public KelpBase {
 
   /// Destroys every child (and so the whole subtree). A linked node is destroyed only
   /// through its parent (RemoveChild, ReplaceChild, Clear) or with an ancestor.
-  virtual ~KelpNode();
+  ~KelpNode() override;
 
   /// The value: a document's name, an element's tag name, a comment's body, unknown
   /// markup's text, a text node's character data; empty for a declaration.
@@ -333,18 +329,18 @@ class KELP_API KelpNode : public KelpBase {
 
   /// The node as its own kind, or null when it is another kind.
   ///@{
-  virtual KelpDocument* ToDocument() { return 0; }
-  virtual const KelpDocument* ToDocument() const { return 0; }
-  virtual KelpElement* ToElement() { return 0; }
-  virtual const KelpElement* ToElement() const { return 0; }
-  virtual KelpComment* ToComment() { return 0; }
-  virtual const KelpComment* ToComment() const { return 0; }
-  virtual KelpUnknown* ToUnknown() { return 0; }
-  virtual const KelpUnknown* ToUnknown() const { return 0; }
-  virtual KelpText* ToText() { return 0; }
-  virtual const KelpText* ToText() const { return 0; }
-  virtual KelpDeclaration* ToDeclaration() { return 0; }
-  virtual const KelpDeclaration* ToDeclaration() const { return 0; }
+  virtual KelpDocument* ToDocument() { return nullptr; }
+  virtual const KelpDocument* ToDocument() const { return nullptr; }
+  virtual KelpElement* ToElement() { return nullptr; }
+  virtual const KelpElement* ToElement() const { return nullptr; }
+  virtual KelpComment* ToComment() { return nullptr; }
+  virtual const KelpComment* ToComment() const { return nullptr; }
+  virtual KelpUnknown* ToUnknown() { return nullptr; }
+  virtual const KelpUnknown* ToUnknown() const { return nullptr; }
+  virtual KelpText* ToText() { return nullptr; }
+  virtual const KelpText* ToText() const { return nullptr; }
+  virtual KelpDeclaration* ToDeclaration() { return nullptr; }
+  virtual const KelpDeclaration* ToDeclaration() const { return nullptr; }
   ///@}
 
   /// A new, unlinked deep copy of this node that the caller owns, or null when memory
@@ -396,16 +392,16 @@ class KELP_API KelpAttribute : public KelpBase {
 
  public:
   /// An attribute that belongs to no element until an element or set adds it.
-  KelpAttribute() : KelpBase(), document(0), prev(0), next(0) {}
+  KelpAttribute() : KelpBase(), document(nullptr), prev(nullptr), next(nullptr) {}
   /// REQUIRES: neither pointer is null.
   ///@{
   KelpAttribute(const char* _name, const char* _value)
-      : document(0), name(_name), value(_value), prev(0), next(0) {}
+      : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
   KelpAttribute(const KELP_STRING& _name, const KELP_STRING& _value)
-      : document(0), name(_name), value(_value), prev(0), next(0) {}
+      : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
   ///@}
   /// Destroys this object and everything it owns.
-  virtual ~KelpAttribute() {}
+  ~KelpAttribute() override {}
 
   /// The name and the value as stored, entities decoded.
   ///@{
@@ -465,13 +461,13 @@ class KELP_API KelpAttribute : public KelpBase {
   bool operator>(const KelpAttribute& rhs) const { return name > rhs.name; }
   ///@}
 
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
   /// Writes name="value" (apostrophes when the value holds a double quote), escaped.
   ///@{
-  virtual void Print(FILE* cfile, int depth) const { Print(cfile, depth, 0); }
-  virtual void PrintGZ(void* gzHandle, int depth) const { PrintGZ(gzHandle, depth, 0); }
+  void Print(FILE* cfile, int depth) const override { Print(cfile, depth, nullptr); }
+  void PrintGZ(void* gzHandle, int depth) const override { PrintGZ(gzHandle, depth, nullptr); }
   ///@}
   /// The same, to `cfile` and/or appended to `out`, whichever is not null.
   ///@{
@@ -506,11 +502,13 @@ class KELP_API KelpAttributeSet {
   /// The first (last) attribute in the order added, or null when the set is empty.
   ///@{
   const KelpAttribute* First() const {
-    return (sentinel.next == &sentinel) ? 0 : sentinel.next;
+    return (sentinel.next == &sentinel) ? nullptr : sentinel.next;
   }
-  KelpAttribute* First() { return (sentinel.next == &sentinel) ? 0 : sentinel.next; }
-  const KelpAttribute* Last() const { return (sentinel.prev == &sentinel) ? 0 : sentinel.prev; }
-  KelpAttribute* Last() { return (sentinel.prev == &sentinel) ? 0 : sentinel.prev; }
+  KelpAttribute* First() { return (sentinel.next == &sentinel) ? nullptr : sentinel.next; }
+  const KelpAttribute* Last() const {
+    return (sentinel.prev == &sentinel) ? nullptr : sentinel.prev;
+  }
+  KelpAttribute* Last() { return (sentinel.prev == &sentinel) ? nullptr : sentinel.prev; }
   ///@}
 
   /// The attribute with that name (exact, case-sensitive), or null.
@@ -546,7 +544,7 @@ class KELP_API KelpElement : public KelpNode {
   /// Deletes this element's children and attributes, then copies those of `base`.
   void operator=(const KelpElement& base);
   /// Destroys this object and everything it owns.
-  virtual ~KelpElement();
+  ~KelpElement() override;
 
   /// The value of the named attribute, or null when there is none.
   const char* Attribute(const char* name) const;
@@ -596,16 +594,16 @@ class KELP_API KelpElement : public KelpNode {
   /// Never null.
   const char* GetText() const;
 
-  virtual KelpNode* Clone() const;
-  virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzHandle, int depth) const;
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  KelpNode* Clone() const override;
+  void Print(FILE* cfile, int depth) const override;
+  void PrintGZ(void* gzHandle, int depth) const override;
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
-  virtual const KelpElement* ToElement() const { return this; }
-  virtual KelpElement* ToElement() { return this; }
+  const KelpElement* ToElement() const override { return this; }
+  KelpElement* ToElement() override { return this; }
 
-  virtual bool Accept(KelpVisitor* visitor) const;
+  bool Accept(KelpVisitor* visitor) const override;
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
@@ -613,7 +611,7 @@ class KELP_API KelpElement : public KelpNode {
   /// Destroys the children and the attributes.
   void ClearContents();
 
-  virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  void StreamIn(std::istream* in, KELP_STRING* tag) override;
 
  private:
   friend class KelpNode;
@@ -621,14 +619,14 @@ class KELP_API KelpElement : public KelpNode {
 
   /// The element parse and stream read with the nesting depth of this element.
   ///@{
-  KELP_LOCAL const char* ParseAtDepth(const char* p, KelpParsingData* data,
-                                      KelpEncoding encoding, int depth);
+  KELP_LOCAL const char* ParseAtDepth(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                      int depth);
   KELP_LOCAL void StreamAtDepth(std::istream* in, KELP_STRING* tag, int depth);
   ///@}
   /// Reads the content after the start tag; returns the position of the closing "</",
   /// the terminator, or null.
-  KELP_LOCAL const char* ReadContent(const char* in, KelpParsingData* data,
-                                     KelpEncoding encoding, int depth);
+  KELP_LOCAL const char* ReadContent(const char* in, KelpParsingData* data, KelpEncoding encoding,
+                                     int depth);
 
   KelpAttributeSet attributeSet;
 };
@@ -644,24 +642,24 @@ class KELP_API KelpComment : public KelpNode {
   void operator=(const KelpComment& base);
   ///@}
   /// Destroys this object and everything it owns.
-  virtual ~KelpComment() {}
+  ~KelpComment() override {}
 
-  virtual KelpNode* Clone() const;
-  virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzHandle, int depth) const;
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  KelpNode* Clone() const override;
+  void Print(FILE* cfile, int depth) const override;
+  void PrintGZ(void* gzHandle, int depth) const override;
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
-  virtual const KelpComment* ToComment() const { return this; }
-  virtual KelpComment* ToComment() { return this; }
+  const KelpComment* ToComment() const override { return this; }
+  KelpComment* ToComment() override { return this; }
 
-  virtual bool Accept(KelpVisitor* visitor) const;
+  bool Accept(KelpVisitor* visitor) const override;
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
   ///@{
   void CopyTo(KelpComment* target) const { KelpNode::CopyTo(target); }
-  virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  void StreamIn(std::istream* in, KELP_STRING* tag) override;
   ///@}
 };
 
@@ -681,10 +679,10 @@ class KELP_API KelpText : public KelpNode {
   }
   ///@}
   /// Destroys this object and everything it owns.
-  virtual ~KelpText() {}
+  ~KelpText() override {}
 
-  virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzHandle, int depth) const;
+  void Print(FILE* cfile, int depth) const override;
+  void PrintGZ(void* gzHandle, int depth) const override;
 
   /// True when this text is a CDATA section.
   ///@{
@@ -692,23 +690,23 @@ class KELP_API KelpText : public KelpNode {
   void SetCDATA(bool _cdata) { cdata = _cdata; }
   ///@}
 
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
-  virtual const KelpText* ToText() const { return this; }
-  virtual KelpText* ToText() { return this; }
+  const KelpText* ToText() const override { return this; }
+  KelpText* ToText() override { return this; }
 
-  virtual bool Accept(KelpVisitor* visitor) const;
+  bool Accept(KelpVisitor* visitor) const override;
 
  protected:
-  virtual KelpNode* Clone() const;
+  KelpNode* Clone() const override;
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpText* target) const;
 
   /// True when the value is empty or all white space.
   ///@{
   KELP_LOCAL bool IsBlank() const;
-  virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  void StreamIn(std::istream* in, KELP_STRING* tag) override;
   ///@}
 
  private:
@@ -738,7 +736,7 @@ class KELP_API KelpDeclaration : public KelpNode {
   void operator=(const KelpDeclaration& copy);
   ///@}
   /// Destroys this object and everything it owns.
-  virtual ~KelpDeclaration() {}
+  ~KelpDeclaration() override {}
 
   /// The three values; empty when absent.
   ///@{
@@ -747,22 +745,22 @@ class KELP_API KelpDeclaration : public KelpNode {
   const char* Standalone() const { return standalone.c_str(); }
   ///@}
 
-  virtual KelpNode* Clone() const;
-  virtual void Print(FILE* cfile, int depth) const { Print(cfile, depth, 0); }
-  virtual void PrintGZ(void* gzHandle, int depth) const { PrintGZ(gzHandle, depth, 0); }
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  KelpNode* Clone() const override;
+  void Print(FILE* cfile, int depth) const override { Print(cfile, depth, nullptr); }
+  void PrintGZ(void* gzHandle, int depth) const override { PrintGZ(gzHandle, depth, nullptr); }
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
-  virtual const KelpDeclaration* ToDeclaration() const { return this; }
-  virtual KelpDeclaration* ToDeclaration() { return this; }
+  const KelpDeclaration* ToDeclaration() const override { return this; }
+  KelpDeclaration* ToDeclaration() override { return this; }
 
-  virtual bool Accept(KelpVisitor* visitor) const;
+  bool Accept(KelpVisitor* visitor) const override;
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
   ///@{
   void CopyTo(KelpDeclaration* target) const;
-  virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  void StreamIn(std::istream* in, KELP_STRING* tag) override;
   ///@}
 
  public:
@@ -792,24 +790,24 @@ class KELP_API KelpUnknown : public KelpNode {
   }
   ///@}
   /// Destroys this object and everything it owns.
-  virtual ~KelpUnknown() {}
+  ~KelpUnknown() override {}
 
-  virtual KelpNode* Clone() const;
-  virtual void Print(FILE* cfile, int depth) const;
-  virtual void PrintGZ(void* gzHandle, int depth) const;
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  KelpNode* Clone() const override;
+  void Print(FILE* cfile, int depth) const override;
+  void PrintGZ(void* gzHandle, int depth) const override;
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
-  virtual const KelpUnknown* ToUnknown() const { return this; }
-  virtual KelpUnknown* ToUnknown() { return this; }
+  const KelpUnknown* ToUnknown() const override { return this; }
+  KelpUnknown* ToUnknown() override { return this; }
 
-  virtual bool Accept(KelpVisitor* visitor) const;
+  bool Accept(KelpVisitor* visitor) const override;
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
   ///@{
   void CopyTo(KelpUnknown* target) const { KelpNode::CopyTo(target); }
-  virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  void StreamIn(std::istream* in, KELP_STRING* tag) override;
   ///@}
 };
 
@@ -829,7 +827,7 @@ class KELP_API KelpDocument : public KelpNode {
   /// Assigning a document to itself changes nothing.
   void operator=(const KelpDocument& copy);
   /// Destroys this object and everything it owns.
-  virtual ~KelpDocument();
+  ~KelpDocument() override;
 
   /// Loads the file named by the document's name. True on success; on failure the reason
   /// is in the error state (unless an earlier error is still recorded).
@@ -860,8 +858,8 @@ class KELP_API KelpDocument : public KelpNode {
   /// Parses the NUL-terminated text, appending its top-level nodes. Clears the error
   /// state first. Returns the position where reading stopped, or null when the text was
   /// empty, held no node or a node failed (see Error()).
-  virtual const char* Parse(const char* p, KelpParsingData* data = 0,
-                            KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  const char* Parse(const char* p, KelpParsingData* data = nullptr,
+                    KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
   /// The first child element, or null.
   ///@{
@@ -898,8 +896,8 @@ class KELP_API KelpDocument : public KelpNode {
   /// True when a parsed text began with a UTF-8 byte-order mark; saves then write one.
   bool UseBom() const { return useBom; }
 
-  virtual void Print(FILE* cfile, int depth = 0) const;
-  virtual void PrintGZ(void* gzHandle, int depth = 0) const;
+  void Print(FILE* cfile, int depth = 0) const override;
+  void PrintGZ(void* gzHandle, int depth = 0) const override;
   /// Prints to standard output.
   void Print() const { Print(stdout, 0); }
 
@@ -907,14 +905,14 @@ class KELP_API KelpDocument : public KelpNode {
   /// neither) give its position. REQUIRES: 0 < err < KELP_ERROR_STRING_COUNT.
   void SetError(int err, const char* pos, KelpParsingData* data, KelpEncoding encoding);
 
-  virtual const KelpDocument* ToDocument() const { return this; }
-  virtual KelpDocument* ToDocument() { return this; }
+  const KelpDocument* ToDocument() const override { return this; }
+  KelpDocument* ToDocument() override { return this; }
 
-  virtual bool Accept(KelpVisitor* content) const;
+  bool Accept(KelpVisitor* content) const override;
 
  protected:
-  virtual KelpNode* Clone() const;
-  virtual void StreamIn(std::istream* in, KELP_STRING* tag);
+  KelpNode* Clone() const override;
+  void StreamIn(std::istream* in, KELP_STRING* tag) override;
 
  private:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
@@ -966,9 +964,9 @@ class KELP_API KelpHandle {
   /// The wrapped node, or it as one kind; null when there is none.
   ///@{
   KelpNode* ToNode() const { return node; }
-  KelpElement* ToElement() const { return node ? node->ToElement() : 0; }
-  KelpText* ToText() const { return node ? node->ToText() : 0; }
-  KelpUnknown* ToUnknown() const { return node ? node->ToUnknown() : 0; }
+  KelpElement* ToElement() const { return node ? node->ToElement() : nullptr; }
+  KelpText* ToText() const { return node ? node->ToText() : nullptr; }
+  KelpUnknown* ToUnknown() const { return node ? node->ToUnknown() : nullptr; }
   ///@}
 
  private:
@@ -1005,19 +1003,19 @@ class KELP_API KelpPrinter : public KelpVisitor {
  public:
   KelpPrinter() : depth(0), inlineText(false), indent("    "), lineBreak("\n") {}
   /// Destroys this object and everything it owns.
-  virtual ~KelpPrinter() {}
+  ~KelpPrinter() override {}
 
   /// The printing hooks, called by Accept.
   ///@{
-  KELP_LOCAL virtual bool VisitEnter(const KelpElement& element,
-                                     const KelpAttribute* firstAttribute);
-  KELP_LOCAL virtual bool VisitEnter(const KelpDocument& doc);
-  KELP_LOCAL virtual bool VisitExit(const KelpElement& element);
-  KELP_LOCAL virtual bool VisitExit(const KelpDocument& doc);
-  KELP_LOCAL virtual bool Visit(const KelpUnknown& unknown);
-  KELP_LOCAL virtual bool Visit(const KelpComment& comment);
-  KELP_LOCAL virtual bool Visit(const KelpText& text);
-  KELP_LOCAL virtual bool Visit(const KelpDeclaration& declaration);
+  KELP_LOCAL bool VisitEnter(const KelpElement& element,
+                             const KelpAttribute* firstAttribute) override;
+  KELP_LOCAL bool VisitEnter(const KelpDocument& doc) override;
+  KELP_LOCAL bool VisitExit(const KelpElement& element) override;
+  KELP_LOCAL bool VisitExit(const KelpDocument& doc) override;
+  KELP_LOCAL bool Visit(const KelpUnknown& unknown) override;
+  KELP_LOCAL bool Visit(const KelpComment& comment) override;
+  KELP_LOCAL bool Visit(const KelpText& text) override;
+  KELP_LOCAL bool Visit(const KelpDeclaration& declaration) override;
   ///@}
 
   /// No indentation and no line breaks: the layout of the output operators.
@@ -1057,19 +1055,19 @@ KELP_API KELP_STRING& operator<<(KELP_STRING& out, const KelpNode& base);
 inline const KelpNode* KelpNode::FirstChild(const char* _value) const {
   for (const KelpNode* node = firstChild; node; node = node->next)
     if (strcmp(node->Value(), _value) == 0) return node;
-  return 0;
+  return nullptr;
 }
 
 inline const KelpNode* KelpNode::LastChild(const char* _value) const {
   for (const KelpNode* node = lastChild; node; node = node->prev)
     if (strcmp(node->Value(), _value) == 0) return node;
-  return 0;
+  return nullptr;
 }
 
 inline const KelpNode* KelpNode::PreviousSibling(const char* _value) const {
   for (const KelpNode* node = prev; node; node = node->prev)
     if (strcmp(node->Value(), _value) == 0) return node;
-  return 0;
+  return nullptr;
 }
 
 inline const KelpNode* KelpNode::IterateChildren(const KelpNode* previous) const {
@@ -1078,8 +1076,7 @@ inline const KelpNode* KelpNode::IterateChildren(const KelpNode* previous) const
   return previous->NextSibling();
 }
 
-inline const KelpNode* KelpNode::IterateChildren(const char* val,
-                                                 const KelpNode* previous) const {
+inline const KelpNode* KelpNode::IterateChildren(const char* val, const KelpNode* previous) const {
   if (!previous) return FirstChild(val);
   assert(previous->parent == this);
   return previous->NextSibling(val);
@@ -1088,7 +1085,7 @@ inline const KelpNode* KelpNode::IterateChildren(const char* val,
 inline const KelpDocument* KelpNode::GetDocument() const {
   for (const KelpNode* node = this; node; node = node->parent)
     if (const KelpDocument* doc = node->ToDocument()) return doc;
-  return 0;
+  return nullptr;
 }
 
 #endif  // KELPDLL_H_
