@@ -381,6 +381,15 @@ class KELP_API KelpNode : public KelpBase {
   ///@}
 
  private:
+  /// The child-list splices: `node` goes in right after `afterThis` (first when it is
+  /// null) or right before the child `beforeThis`; Unlink takes `child` out and clears
+  /// its links.
+  ///@{
+  KELP_LOCAL void LinkAfter(KelpNode* node, KelpNode* afterThis);
+  KELP_LOCAL void LinkBefore(KelpNode* node, KelpNode* beforeThis);
+  KELP_LOCAL void Unlink(KelpNode* child);
+  ///@}
+
   KelpNode(const KelpNode&);             ///< not copyable
   void operator=(const KelpNode& base);  ///< not assignable
 };

@@ -1,7 +1,9 @@
 // The document: its name, its error state (first error wins until the next parse
 // clears it) and copying. The messages are fixed texts that callers match on.
+#include <algorithm>
 #include <cassert>
 #include <new>
+#include <string>
 
 #include "kelpdll.h"
 #include "model/tree.h"
@@ -9,7 +11,7 @@
 
 namespace {
 
-const char* const kErrorString[KELP_ERROR_STRING_COUNT] = {
+constexpr const char* kErrorString[KELP_ERROR_STRING_COUNT] = {
     "No error",
     "Error",
     "Failed to open file",
@@ -29,12 +31,19 @@ const char* const kErrorString[KELP_ERROR_STRING_COUNT] = {
     "Error when KelpDocument added to document, because KelpDocument can only be at the root.",
 };
 
+constexpr size_t LongestMessage() {
+  size_t longest = 0;
+  for (const char* message : kErrorString)
+    longest = std::max(longest, std::char_traits<char>::length(message));
+  return longest;
+}
+
 // Room for the longest message, taken when the document is made, so that recording an
 // error never allocates: "Memory allocation failed." must be recordable when memory
 // has run out. Without the room a message that cannot be stored is left empty.
 void ReserveMessageRoom(KELP_STRING* desc) {
   try {
-    desc->reserve(64);
+    desc->reserve(LongestMessage());
   } catch (const std::bad_alloc&) {
   }
 }
@@ -69,22 +78,8 @@ KelpDocument::KelpDocument(const KelpDocument& copy)
 }
 
 void KelpDocument::operator=(const KelpDocument& copy) {
-  if (&copy == this) return;  // clearing first would destroy what is to be copied
-  if (kelp::IsBelow(copy, *this)) {
-    // A document nested below this one (put there by ReplaceChild) would die in the
-    // clearing, so it is copied out first; without memory for that nothing changes.
-    KelpNode* saved = copy.Clone();
-    if (!saved) {
-      SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-      return;
-    }
-    Clear();
-    saved->ToDocument()->CopyTo(this);
-    delete saved;
-    return;
-  }
-  Clear();
-  copy.CopyTo(this);
+  kelp::Assign(
+      this, copy, [this] { Clear(); }, [this](const KelpDocument& from) { from.CopyTo(this); });
 }
 
 KelpDocument::~KelpDocument() {}

@@ -20,23 +20,9 @@ KelpElement::KelpElement(const KelpElement& copy) : KelpNode(KelpNode::ELEMENT) 
 }
 
 void KelpElement::operator=(const KelpElement& base) {
-  if (&base == this) return;  // clearing first would destroy what is to be copied
-  if (kelp::IsBelow(base, *this)) {
-    // The source is among what clearing destroys, so it is copied out first. Without
-    // memory for that copy the element stays as it was.
-    KelpNode* saved = base.Clone();
-    if (!saved) {
-      if (KelpDocument* document = GetDocument())
-        document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-      return;
-    }
-    ClearContents();
-    saved->ToElement()->CopyTo(this);
-    delete saved;
-    return;
-  }
-  ClearContents();
-  base.CopyTo(this);
+  kelp::Assign(
+      this, base, [this] { ClearContents(); },
+      [this](const KelpElement& from) { from.CopyTo(this); });
 }
 
 KelpElement::~KelpElement() { ClearContents(); }

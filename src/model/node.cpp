@@ -47,6 +47,29 @@ void KelpNode::Clear() {
   }
 }
 
+// The three list operations below are the only code that splices prev and next; every
+// insert, replace, remove and link goes through them.
+
+void KelpNode::LinkAfter(KelpNode* node, KelpNode* afterThis) {
+  assert(!afterThis || afterThis->parent == this);
+  node->parent = this;
+  node->prev = afterThis;
+  node->next = afterThis ? afterThis->next : firstChild;
+  (node->prev ? node->prev->next : firstChild) = node;
+  (node->next ? node->next->prev : lastChild) = node;
+}
+
+void KelpNode::LinkBefore(KelpNode* node, KelpNode* beforeThis) {
+  assert(beforeThis->prev || firstChild == beforeThis);
+  LinkAfter(node, beforeThis->prev);
+}
+
+void KelpNode::Unlink(KelpNode* child) {
+  (child->prev ? child->prev->next : firstChild) = child->next;
+  (child->next ? child->next->prev : lastChild) = child->prev;
+  child->parent = child->prev = child->next = 0;
+}
+
 KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
   if (!node) return 0;  // a failed allocation handed straight in
   assert(node->parent == 0 || node->parent == this);
@@ -54,16 +77,7 @@ KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
 
   // A child linked again moves to the end. The parser sets the parent of a node it has
   // not linked yet, so only a node that is really in the list is taken out first.
-  if (node->parent == this && (node->prev || firstChild == node)) {
-    if (node->next)
-      node->next->prev = node->prev;
-    else
-      lastChild = node->prev;
-    if (node->prev)
-      node->prev->next = node->next;
-    else
-      firstChild = node->next;
-  }
+  if (node->parent == this && (node->prev || firstChild == node)) Unlink(node);
 
   if (node->Type() == KelpNode::DOCUMENT) {
     delete node;
@@ -71,14 +85,7 @@ KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
     return 0;
   }
 
-  node->parent = this;
-  node->prev = lastChild;
-  node->next = 0;
-  if (lastChild)
-    lastChild->next = node;
-  else
-    firstChild = node;
-  lastChild = node;
+  LinkAfter(node, lastChild);
   return node;
 }
 
@@ -90,36 +97,14 @@ KelpNode* KelpNode::InsertEndChild(const KelpNode& addThis) {
 KelpNode* KelpNode::InsertBeforeChild(KelpNode* beforeThis, const KelpNode& addThis) {
   if (!beforeThis || beforeThis->parent != this) return 0;
   KelpNode* node = CopyToInsert(this, addThis);
-  if (!node) return 0;
-
-  node->parent = this;
-  node->next = beforeThis;
-  node->prev = beforeThis->prev;
-  if (beforeThis->prev) {
-    beforeThis->prev->next = node;
-  } else {
-    assert(firstChild == beforeThis);
-    firstChild = node;
-  }
-  beforeThis->prev = node;
+  if (node) LinkBefore(node, beforeThis);
   return node;
 }
 
 KelpNode* KelpNode::InsertAfterChild(KelpNode* afterThis, const KelpNode& addThis) {
   if (!afterThis || afterThis->parent != this) return 0;
   KelpNode* node = CopyToInsert(this, addThis);
-  if (!node) return 0;
-
-  node->parent = this;
-  node->prev = afterThis;
-  node->next = afterThis->next;
-  if (afterThis->next) {
-    afterThis->next->prev = node;
-  } else {
-    assert(lastChild == afterThis);
-    lastChild = node;
-  }
-  afterThis->next = node;
+  if (node) LinkAfter(node, afterThis);
   return node;
 }
 
@@ -128,20 +113,9 @@ KelpNode* KelpNode::ReplaceChild(KelpNode* replaceThis, const KelpNode& withThis
   // The copy is made first: withThis may be replaceThis itself or lie inside it.
   KelpNode* node = withThis.Clone();
   if (!node) return 0;
-
-  node->next = replaceThis->next;
-  node->prev = replaceThis->prev;
-  if (replaceThis->next)
-    replaceThis->next->prev = node;
-  else
-    lastChild = node;
-  if (replaceThis->prev)
-    replaceThis->prev->next = node;
-  else
-    firstChild = node;
-
+  LinkAfter(node, replaceThis);
+  Unlink(replaceThis);
   delete replaceThis;
-  node->parent = this;
   return node;
 }
 
@@ -150,15 +124,7 @@ bool KelpNode::RemoveChild(KelpNode* removeThis) {
     assert(0);
     return false;
   }
-  if (removeThis->next)
-    removeThis->next->prev = removeThis->prev;
-  else
-    lastChild = removeThis->prev;
-  if (removeThis->prev)
-    removeThis->prev->next = removeThis->next;
-  else
-    firstChild = removeThis->next;
-
+  Unlink(removeThis);
   delete removeThis;
   return true;
 }

@@ -22,6 +22,30 @@ bool CopyChildren(const KelpNode& from, KelpNode* to);
 // first would destroy such a source before copying it.
 bool IsBelow(const KelpNode& node, const KelpNode& top);
 
+// The assignment of documents and elements: `clear` empties the target, then
+// `copyFrom(source)` fills it. Assigning a node to itself changes nothing. A source
+// that lies below the target would die in the clearing, so it is copied out first;
+// without memory for that copy the target stays as it was and its document records
+// KELP_ERROR_OUT_OF_MEMORY.
+template <typename Kind, typename Clear, typename CopyFrom>
+void Assign(Kind* target, const Kind& source, Clear clear, CopyFrom copyFrom) {
+  if (&source == target) return;
+  if (!IsBelow(source, *target)) {
+    clear();
+    copyFrom(source);
+    return;
+  }
+  KelpNode* saved = static_cast<const KelpNode&>(source).Clone();
+  if (!saved) {
+    if (KelpDocument* document = target->GetDocument())
+      document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return;
+  }
+  clear();
+  copyFrom(*static_cast<const Kind*>(saved));
+  delete saved;
+}
+
 }  // namespace kelp
 
 #endif  // KELP_MODEL_TREE_H_

@@ -32,7 +32,7 @@ void RecordError(KelpNode* node, int error) {
 void Append(KELP_STRING* tag, int c) { tag->push_back(static_cast<char>(c)); }
 
 // Takes the next character into `tag`. A 0 byte or the end of the stream ends the node
-// being streamed instead: error 14 on its document, and false.
+// being streamed instead: KELP_ERROR_NULL_OR_EOF on its document, and false.
 bool TakeChar(KelpNode* node, std::istream* in, KELP_STRING* tag, int* c) {
   *c = in->get();
   if (*c <= 0) {

@@ -142,7 +142,7 @@ TEST(DocumentTest, TabSizeIsTheCallersToSet) {
   EXPECT_EQ(doc.TabSize(), 8);
 }
 
-// A source document with a name, user data, error 4 and two children.
+// A source document with a name, user data, KELP_ERROR_PARSING_ELEMENT and two children.
 class DocumentCopy : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -267,7 +267,7 @@ TEST(NodeTest, GetDocumentWalksUpToTheDocument) {
   EXPECT_EQ(under->GetDocument(), nullptr);
 }
 
-// Error 16: a document may only stand at the root.
+// KELP_ERROR_DOCUMENT_NOT_AT_ROOT: a document may only stand at the root.
 class DocumentBelowRoot : public ::testing::Test {
  protected:
   void SetUp() override { inDoc = doc.LinkEndChild(new KelpElement("root")); }

@@ -1,6 +1,6 @@
 // A 0 byte met while streaming an element that lives in a document. The document's own
 // stream read hides what streaming recorded (its parse starts afresh), so only an
-// element streamed on its own shows where error 14 is recorded and where it is not.
+// element streamed on its own shows where KELP_ERROR_NULL_OR_EOF is recorded and where it is not.
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -42,7 +42,7 @@ TEST_P(NulWhileStreaming, StopsEveryOpenElementAndLeavesTheByte) {
 // Text and the gaps between tags are read through a node of no document, so a 0 byte
 // there records nothing; the parse then judges the cut text (content ending in text is
 // an error, content ending in white space after a child is not). Inside a tag the
-// element's own reader meets it and records error 14.
+// element's own reader meets it and records KELP_ERROR_NULL_OR_EOF.
 const NulCase kNulCases[] = {
     {"InText", "<a>te\0xt</a>"s, KELP_ERROR_READING_ELEMENT_VALUE, "\0xt</a>"s},
     {"InNestedText", "<a><b>x\0</b></a>"s, KELP_ERROR_READING_ELEMENT_VALUE, "\0</b></a>"s},
