@@ -130,7 +130,6 @@ class KELP_API KelpBase {
 
  public:
   KelpBase() : userData(nullptr) {}
-  /// Destroys this object and everything it owns.
   virtual ~KelpBase() {}
 
   /// Writes this object as indented XML to `cfile` at nesting level `depth`.
@@ -409,7 +408,6 @@ class KELP_API KelpAttribute : public KelpBase {
   KelpAttribute(const KELP_STRING& _name, const KELP_STRING& _value)
       : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
   ///@}
-  /// Destroys this object and everything it owns.
   ~KelpAttribute() override {}
 
   /// The name and the value as stored, entities decoded.
@@ -552,7 +550,6 @@ class KELP_API KelpElement : public KelpNode {
   ///@}
   /// Deletes this element's children and attributes, then copies those of `base`.
   void operator=(const KelpElement& base);
-  /// Destroys this object and everything it owns.
   ~KelpElement() override;
 
   /// The value of the named attribute, or null when there is none.
@@ -650,7 +647,6 @@ class KELP_API KelpComment : public KelpNode {
   KelpComment(const KelpComment& copy);
   void operator=(const KelpComment& base);
   ///@}
-  /// Destroys this object and everything it owns.
   ~KelpComment() override {}
 
   KelpNode* Clone() const override;
@@ -687,7 +683,6 @@ class KELP_API KelpText : public KelpNode {
     base.CopyTo(this);
   }
   ///@}
-  /// Destroys this object and everything it owns.
   ~KelpText() override {}
 
   void Print(FILE* cfile, int depth) const override;
@@ -744,7 +739,6 @@ class KELP_API KelpDeclaration : public KelpNode {
   KelpDeclaration(const KelpDeclaration& copy);
   void operator=(const KelpDeclaration& copy);
   ///@}
-  /// Destroys this object and everything it owns.
   ~KelpDeclaration() override {}
 
   /// The three values; empty when absent.
@@ -798,7 +792,6 @@ class KELP_API KelpUnknown : public KelpNode {
     copy.CopyTo(this);
   }
   ///@}
-  /// Destroys this object and everything it owns.
   ~KelpUnknown() override {}
 
   KelpNode* Clone() const override;
@@ -835,7 +828,6 @@ class KELP_API KelpDocument : public KelpNode {
   /// Destroys this document's children, then copies as the copy constructor does.
   /// Assigning a document to itself changes nothing.
   void operator=(const KelpDocument& copy);
-  /// Destroys this object and everything it owns.
   ~KelpDocument() override;
 
   /// Loads the file named by the document's name. True on success; on failure the reason
@@ -987,7 +979,6 @@ class KELP_API KelpHandle {
 /// siblings; VisitExit is called for every VisitEnter.
 class KELP_API KelpVisitor {
  public:
-  /// Destroys this object and everything it owns.
   virtual ~KelpVisitor() {}
 
   /// Called on entering an element (with its first attribute, or null) and a document, on
@@ -1011,7 +1002,6 @@ class KELP_API KelpVisitor {
 class KELP_API KelpPrinter : public KelpVisitor {
  public:
   KelpPrinter() : depth(0), inlineText(false), indent("    "), lineBreak("\n") {}
-  /// Destroys this object and everything it owns.
   ~KelpPrinter() override {}
 
   /// The printing hooks, called by Accept.

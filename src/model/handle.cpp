@@ -18,30 +18,36 @@ KelpHandle KelpHandle::FirstChildElement(const char* value) const {
   return KelpHandle(node ? node->FirstChildElement(value) : 0);
 }
 
+namespace {
+
+// The node `index` steps after `start`, or null when the walk runs off the end.
+template <typename Node, typename Step>
+KelpHandle Nth(Node* start, int index, Step step) {
+  for (int i = 0; start && i < index; ++i) start = step(start);
+  return KelpHandle(start);
+}
+
+}  // namespace
+
 KelpHandle KelpHandle::Child(int index) const {
   if (!node) return KelpHandle(0);
-  KelpNode* child = node->FirstChild();
-  for (int i = 0; child && i < index; ++i) child = child->NextSibling();
-  return KelpHandle(child);
+  return Nth(node->FirstChild(), index, [](KelpNode* child) { return child->NextSibling(); });
 }
 
 KelpHandle KelpHandle::Child(const char* value, int index) const {
   if (!node) return KelpHandle(0);
-  KelpNode* child = node->FirstChild(value);
-  for (int i = 0; child && i < index; ++i) child = child->NextSibling(value);
-  return KelpHandle(child);
+  return Nth(node->FirstChild(value), index,
+             [value](KelpNode* child) { return child->NextSibling(value); });
 }
 
 KelpHandle KelpHandle::ChildElement(int index) const {
   if (!node) return KelpHandle(0);
-  KelpElement* child = node->FirstChildElement();
-  for (int i = 0; child && i < index; ++i) child = child->NextSiblingElement();
-  return KelpHandle(child);
+  return Nth(node->FirstChildElement(), index,
+             [](KelpElement* child) { return child->NextSiblingElement(); });
 }
 
 KelpHandle KelpHandle::ChildElement(const char* value, int index) const {
   if (!node) return KelpHandle(0);
-  KelpElement* child = node->FirstChildElement(value);
-  for (int i = 0; child && i < index; ++i) child = child->NextSiblingElement(value);
-  return KelpHandle(child);
+  return Nth(node->FirstChildElement(value), index,
+             [value](KelpElement* child) { return child->NextSiblingElement(value); });
 }

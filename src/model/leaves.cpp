@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/tree.h"
 #include "parser/chars.h"
 
 namespace {
@@ -28,9 +29,8 @@ KelpComment::KelpComment(const KelpComment& copy) : KelpNode(KelpNode::COMMENT) 
 }
 
 void KelpComment::operator=(const KelpComment& base) {
-  if (&base == this) return;
-  Clear();
-  base.CopyTo(this);
+  kelp::Assign(
+      this, base, [this] { Clear(); }, [this](const KelpComment& from) { from.CopyTo(this); });
 }
 
 KelpNode* KelpComment::Clone() const {
@@ -67,9 +67,8 @@ KelpDeclaration::KelpDeclaration(const KelpDeclaration& copy) : KelpNode(KelpNod
 }
 
 void KelpDeclaration::operator=(const KelpDeclaration& copy) {
-  if (&copy == this) return;
-  Clear();
-  copy.CopyTo(this);
+  kelp::Assign(
+      this, copy, [this] { Clear(); }, [this](const KelpDeclaration& from) { from.CopyTo(this); });
 }
 
 void KelpDeclaration::CopyTo(KelpDeclaration* target) const {

@@ -135,26 +135,32 @@ const KelpNode* KelpNode::NextSibling(const char* _value) const {
   return 0;
 }
 
-const KelpElement* KelpNode::FirstChildElement() const {
-  for (const KelpNode* node = FirstChild(); node; node = node->NextSibling())
+namespace {
+
+// The first element among `node` and the nodes that `step` leads to from it, or null.
+template <typename Step>
+const KelpElement* FirstElementFrom(const KelpNode* node, Step step) {
+  for (; node; node = step(node))
     if (const KelpElement* element = node->ToElement()) return element;
   return 0;
+}
+
+}  // namespace
+
+const KelpElement* KelpNode::FirstChildElement() const {
+  return FirstElementFrom(FirstChild(), [](const KelpNode* node) { return node->NextSibling(); });
 }
 
 const KelpElement* KelpNode::FirstChildElement(const char* _value) const {
-  for (const KelpNode* node = FirstChild(_value); node; node = node->NextSibling(_value))
-    if (const KelpElement* element = node->ToElement()) return element;
-  return 0;
+  return FirstElementFrom(FirstChild(_value),
+                          [_value](const KelpNode* node) { return node->NextSibling(_value); });
 }
 
 const KelpElement* KelpNode::NextSiblingElement() const {
-  for (const KelpNode* node = NextSibling(); node; node = node->NextSibling())
-    if (const KelpElement* element = node->ToElement()) return element;
-  return 0;
+  return FirstElementFrom(NextSibling(), [](const KelpNode* node) { return node->NextSibling(); });
 }
 
 const KelpElement* KelpNode::NextSiblingElement(const char* _value) const {
-  for (const KelpNode* node = NextSibling(_value); node; node = node->NextSibling(_value))
-    if (const KelpElement* element = node->ToElement()) return element;
-  return 0;
+  return FirstElementFrom(NextSibling(_value),
+                          [_value](const KelpNode* node) { return node->NextSibling(_value); });
 }

@@ -22,7 +22,7 @@ bool CopyChildren(const KelpNode& from, KelpNode* to);
 // first would destroy such a source before copying it.
 bool IsBelow(const KelpNode& node, const KelpNode& top);
 
-// The assignment of documents and elements: `clear` empties the target, then
+// The assignment of every node kind: `clear` empties the target, then
 // `copyFrom(source)` fills it. Assigning a node to itself changes nothing. A source
 // that lies below the target would die in the clearing, so it is copied out first;
 // without memory for that copy the target stays as it was and its document records
