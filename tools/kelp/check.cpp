@@ -11,7 +11,8 @@
 
 namespace kelp_tool {
 
-int RunCheck(const std::vector<std::string>& files, const std::string& /*output*/) {
+int RunCheck(const Arguments& args) {
+  const std::vector<std::string>& files = args.operands;
   if (files.empty()) return UsageError(*FindCommand("check"), "missing FILE");
   int status = kExitOk;
   for (const std::string& file : files) {

@@ -15,39 +15,65 @@ const char kInputNote[] =
     "FILE is plain or gzip-compressed XML (detected from its content), or - for\n"
     "standard input.\n";
 
+bool FindFlag(const Command& command, const std::string& arg) {
+  for (const Flag& flag : command.flags)
+    if (arg == flag.name) return true;
+  return false;
+}
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"check", "FILE...", "report where each file is broken",
+      {"check",
+       "FILE...",
+       "report where each file is broken",
        "Loads each FILE and reports every one that does not parse, as\n"
        "  FILE:ROW:COL: error: MESSAGE\n"
        "followed by the offending line and a caret under the column (tab stops every\n"
        "4 columns). An error without a position is reported as FILE: error: MESSAGE.\n"
        "Files that load print nothing.\n",
-       false, RunCheck},
-      {"format", "FILE [-o OUT]", "write the indented layout",
+       false,
+       RunCheck,
+       {}},
+      {"format",
+       "FILE [-o OUT]",
+       "write the indented layout",
        "Writes FILE in the indented layout that a saved document has: four spaces per\n"
        "level, one node per line. A byte-order mark the input had is kept.\n",
-       true, RunFormat},
-      {"compact", "FILE [-o OUT]", "write the compact layout",
+       true,
+       RunFormat,
+       {}},
+      {"compact",
+       "FILE [-o OUT]",
+       "write the compact layout",
        "Writes FILE in the compact layout: no indentation and no line breaks between\n"
        "nodes, followed by one final line feed. A byte-order mark the input had is kept.\n",
-       true, RunCompact},
-      {"get", "FILE PATH", "print the text of an element or an attribute's value",
+       true,
+       RunCompact,
+       {}},
+      {"get",
+       "FILE PATH",
+       "print the text of an element or an attribute's value",
        "Prints the text of the element, or the value of the attribute, that PATH\n"
        "addresses, followed by a line feed. PATH names elements from the root down,\n"
        "separated by '/'; NAME[N] takes the N-th child element of that name (from 1,\n"
        "the default), and a final @NAME takes an attribute of the element reached:\n"
        "  catalog/book[2]/title    catalog/book[1]@id\n"
        "Exits with status 1 when there is no such element or attribute.\n",
-       false, RunGet},
-      {"stats", "FILE", "count the nodes and time the load",
+       false,
+       RunGet,
+       {}},
+      {"stats",
+       "FILE",
+       "count the nodes and time the load",
        "Prints the numbers of elements, attributes, text and CDATA sections, comments,\n"
        "declarations and unknown nodes, the deepest element nesting (the root element\n"
        "is at depth 1), the input size, and the time the load took with its throughput\n"
        "in bytes of XML text per second.\n",
-       false, RunStats},
+       false,
+       RunStats,
+       {}},
   };
   return commands;
 }
@@ -84,14 +110,21 @@ void PrintToolHelp() {
 
 void PrintCommandHelp(const Command& command) {
   printf("Usage: kelp %s %s\n\n%s\n%s", command.name, command.synopsis, command.help, kInputNote);
+  if (!command.takes_output && command.flags.empty()) return;
+  printf("\nOptions:\n");
   if (command.takes_output) {
     printf(
-        "\n"
-        "Options:\n"
         "  -o, --output OUT  write to OUT instead of standard output; OUT is replaced only\n"
         "                    once it is completely written, and compressed when its name\n"
         "                    ends in .gz\n");
   }
+  for (const Flag& flag : command.flags) printf("  %-16s  %s", flag.name, flag.help);
+}
+
+bool Arguments::Has(const char* flag) const {
+  for (const std::string& given : flags)
+    if (given == flag) return true;
+  return false;
 }
 
 int UsageError(const Command& command, const std::string& message) {
@@ -139,6 +172,8 @@ bool ParseArguments(const Command& command, const std::vector<std::string>& args
     } else if (command.takes_output && arg.compare(0, 9, "--output=") == 0) {
       parsed->output = arg.substr(9);
       have_output = true;
+    } else if (FindFlag(command, arg)) {
+      parsed->flags.push_back(arg);
     } else {
       *error = "unknown option '" + arg + "'";
       return false;

@@ -12,13 +12,22 @@ namespace kelp_tool {
 // not parse, a path that addresses nothing), or could not run at all.
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitTrouble = 2 };
 
+struct Arguments;
+
+// An on/off option of one command, such as --strict.
+struct Flag {
+  const char* name;  // as typed: "--strict", "-n"
+  const char* help;  // its line in the command's help
+};
+
 struct Command {
   const char* name;
   const char* synopsis;  // the arguments after the name, for the usage lines
   const char* summary;   // one line for the tool's help
   const char* help;      // the rest of the command's --help text
   bool takes_output;     // accepts -o OUT
-  int (*run)(const std::vector<std::string>& operands, const std::string& output);
+  int (*run)(const Arguments& args);
+  std::vector<Flag> flags;  // the on/off options it accepts
 };
 
 // Every command, in the order the help lists them.
@@ -43,12 +52,16 @@ bool ExpectOperands(const char* command, const std::vector<std::string>& operand
                     const std::vector<const char*>& names, int* status);
 
 // Splits a command's arguments into operands and its options. Handles -h/--help,
-// -o OUT/--output OUT/--output=OUT when the command takes them, "--" and "-" (an
-// operand). Returns false with `error` set for an unknown or incomplete option.
+// -o OUT/--output OUT/--output=OUT when the command takes them, the command's flags,
+// "--" and "-" (an operand). Returns false with `error` set for an unknown or
+// incomplete option.
 struct Arguments {
   std::vector<std::string> operands;
   std::string output;  // empty: standard output
   bool help = false;
+  std::vector<std::string> flags;  // the flags given, by the names the command lists
+
+  bool Has(const char* flag) const;
 };
 bool ParseArguments(const Command& command, const std::vector<std::string>& args, Arguments* parsed,
                     std::string* error);

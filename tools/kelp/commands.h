@@ -1,18 +1,17 @@
-// The kelp commands. Each takes its operands (already split from the options) and the
-// -o target, if it accepts one, and returns an ExitStatus.
+// The kelp commands. Each takes its parsed arguments (operands, the -o target if it
+// accepts one, its flags) and returns an ExitStatus.
 #ifndef KELP_TOOLS_KELP_COMMANDS_H_
 #define KELP_TOOLS_KELP_COMMANDS_H_
 
-#include <string>
-#include <vector>
-
 namespace kelp_tool {
 
-int RunCheck(const std::vector<std::string>& files, const std::string& output);
-int RunFormat(const std::vector<std::string>& operands, const std::string& output);
-int RunCompact(const std::vector<std::string>& operands, const std::string& output);
-int RunGet(const std::vector<std::string>& operands, const std::string& output);
-int RunStats(const std::vector<std::string>& operands, const std::string& output);
+struct Arguments;
+
+int RunCheck(const Arguments& args);
+int RunFormat(const Arguments& args);
+int RunCompact(const Arguments& args);
+int RunGet(const Arguments& args);
+int RunStats(const Arguments& args);
 
 }  // namespace kelp_tool
 

@@ -33,7 +33,8 @@ bool GzWriteAll(gzFile gz, const std::string& text) {
 
 }  // namespace
 
-int RunFormat(const std::vector<std::string>& operands, const std::string& output) {
+int RunFormat(const Arguments& args) {
+  const std::vector<std::string>& operands = args.operands;
   int status = kExitOk;
   if (!ExpectOperands("format", operands, {"FILE"}, &status)) return status;
   KelpDocument doc;
@@ -47,10 +48,11 @@ int RunFormat(const std::vector<std::string>& operands, const std::string& outpu
     doc.PrintGZ(gz, 0);
     return true;  // the caller asks zlib whether any write failed
   };
-  return Emit(output, emitter);
+  return Emit(args.output, emitter);
 }
 
-int RunCompact(const std::vector<std::string>& operands, const std::string& output) {
+int RunCompact(const Arguments& args) {
+  const std::vector<std::string>& operands = args.operands;
   int status = kExitOk;
   if (!ExpectOperands("compact", operands, {"FILE"}, &status)) return status;
   KelpDocument doc;
@@ -66,7 +68,7 @@ int RunCompact(const std::vector<std::string>& operands, const std::string& outp
     return fwrite(text.data(), 1, text.size(), f) == text.size();
   };
   emitter.gz = [&text](gzFile gz) { return GzWriteAll(gz, text); };
-  return Emit(output, emitter);
+  return Emit(args.output, emitter);
 }
 
 }  // namespace kelp_tool

@@ -13,7 +13,8 @@
 
 namespace kelp_tool {
 
-int RunGet(const std::vector<std::string>& operands, const std::string& /*output*/) {
+int RunGet(const Arguments& args) {
+  const std::vector<std::string>& operands = args.operands;
   int status = kExitOk;
   if (!ExpectOperands("get", operands, {"FILE", "PATH"}, &status)) return status;
   Path path;

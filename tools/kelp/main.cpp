@@ -59,7 +59,7 @@ int Dispatch(int argc, char** argv) {
     kelp_tool::PrintCommandHelp(*command);
     return kExitOk;
   }
-  return command->run(args.operands, args.output);
+  return command->run(args);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class Counter : public KelpVisitor {
 
 }  // namespace
 
-int RunStats(const std::vector<std::string>& operands, const std::string& /*output*/) {
+int RunStats(const Arguments& args) {
+  const std::vector<std::string>& operands = args.operands;
   int status = kExitOk;
   if (!ExpectOperands("stats", operands, {"FILE"}, &status)) return status;
   const std::string& name = operands[0];
