@@ -1030,9 +1030,6 @@ class KELP_API KelpPrinter : public KelpVisitor {
   ///@}
 
  private:
-  KELP_LOCAL void AppendIndent();
-  KELP_LOCAL void AppendLineBreak();
-
   int depth;
   bool inlineText;
   KELP_STRING buffer;

@@ -7,19 +7,13 @@
 // So plain text stays on the line of the markup around it, and an element whose only
 // child is text keeps both tags on that line. A CDATA section brings its own line
 // breaks, one before and one after.
-//
-// Names, comment bodies, CDATA content, unknown markup and declaration values are
-// written as stored, up to an embedded NUL; text and attributes go through the
-// escaping, which writes a NUL as a character reference.
 #include "output/layout.h"
 
-#include <string.h>
+#include "output/tags.h"
 
 namespace kelp {
 
 namespace {
-
-void PutCString(Sink& out, const KELP_STRING& s) { out.Put(s.c_str(), strlen(s.c_str())); }
 
 bool IsText(const KelpNode* node) { return node->Type() == KelpNode::TEXT; }
 
@@ -27,30 +21,18 @@ void PutText(const KelpText& text, int depth, Sink& out) {
   if (text.CDATA()) {
     out.Put('\n');
     out.PutIndent(depth);
-    out.Put("<![CDATA[", 9);
-    PutCString(out, text.ValueStr());
-    out.Put("]]>\n", 4);
+    PutCdata(text, out);
+    out.Put('\n');
   } else {
-    PutEscaped(out, text.ValueStr().data(), text.ValueStr().size());
+    PutPlainText(text, out);
   }
-}
-
-void PutEndTag(const KelpNode& element, Sink& out) {
-  out.Put("</", 2);
-  PutCString(out, element.ValueStr());
-  out.Put('>');
 }
 
 // Writes the start of an element. Returns true when its children follow, one per
 // line; false when the element is complete.
 bool OpenElement(const KelpElement& element, int depth, Sink& out) {
   out.PutIndent(depth);
-  out.Put('<');
-  PutCString(out, element.ValueStr());
-  for (const KelpAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
-    out.Put(' ');
-    PutAttribute(*a, out);
-  }
+  PutStartTag(element, element.FirstAttribute(), out);
   const KelpNode* first = element.FirstChild();
   if (!first) {
     out.Put(" />", 3);
@@ -77,15 +59,11 @@ bool Open(const KelpNode& node, int depth, Sink& out) {
       return false;
     case KelpNode::COMMENT:
       out.PutIndent(depth);
-      out.Put("<!--", 4);
-      PutCString(out, node.ValueStr());
-      out.Put("-->", 3);
+      PutComment(node, out);
       return false;
     case KelpNode::UNKNOWN:
       out.PutIndent(depth);
-      out.Put('<');
-      PutCString(out, node.ValueStr());
-      out.Put('>');
+      PutUnknown(node, out);
       return false;
     case KelpNode::TEXT:
       if (const KelpText* text = node.ToText()) PutText(*text, depth, out);
@@ -96,14 +74,6 @@ bool Open(const KelpNode& node, int depth, Sink& out) {
       return false;
   }
   return false;
-}
-
-void PutField(Sink& out, const char* name, size_t nameLength, const char* value) {
-  if (!*value) return;
-  out.Put(name, nameLength);
-  out.Put("=\"", 2);
-  out.Put(value);
-  out.Put("\" ", 2);
 }
 
 }  // namespace
@@ -141,32 +111,6 @@ void PrintTree(const KelpNode& root, int depth, Sink& out) {
       node = parent;
     }
   }
-}
-
-void PutAttribute(const KelpAttribute& attribute, Sink& out) {
-  const KELP_STRING& value = attribute.ValueStr();
-  const KELP_STRING& name = attribute.NameString();
-  PutEscaped(out, name.data(), name.size());
-  out.Put('=');
-  // Most values need no escaping, and so hold no double quote: one scan decides both.
-  if (PlainLength(value.data(), value.size()) == value.size()) {
-    out.Put('"');
-    out.Put(value.data(), value.size());
-    out.Put('"');
-    return;
-  }
-  const char quote = value.find('"') == KELP_STRING::npos ? '"' : '\'';
-  out.Put(quote);
-  PutEscaped(out, value.data(), value.size());
-  out.Put(quote);
-}
-
-void PutDeclaration(const KelpDeclaration& declaration, Sink& out) {
-  out.Put("<?xml ", 6);
-  PutField(out, "version", 7, declaration.Version());
-  PutField(out, "encoding", 8, declaration.Encoding());
-  PutField(out, "standalone", 10, declaration.Standalone());
-  out.Put("?>", 2);
 }
 
 }  // namespace kelp

@@ -10,10 +10,6 @@ namespace kelp {
 // Writes `node` and its subtree at nesting level `depth`. Walks the tree by its links,
 // so the depth of the tree never reaches the C stack.
 void PrintTree(const KelpNode& node, int depth, Sink& out);
-// name="value", both escaped; apostrophes when the stored value holds a double quote.
-void PutAttribute(const KelpAttribute& attribute, Sink& out);
-// <?xml version="..." encoding="..." standalone="..." ?> with the empty fields left out.
-void PutDeclaration(const KelpDeclaration& declaration, Sink& out);
 
 }  // namespace kelp
 

@@ -1,12 +1,14 @@
 // Print and PrintGZ of every kind: the layout of layout.cpp into a C stream or a zlib
-// gzFile. Both write the same bytes. A null stream is a caller's error that debug
-// builds assert on; release builds then write nothing rather than crash.
+// gzFile. Both write the same bytes. A null stream is a caller's error, which debug
+// builds assert on for every kind but the unknown node (it never had that check);
+// every build then writes nothing rather than crash.
 #include "output/print.h"
 
 #include <assert.h>
 
 #include "output/layout.h"
 #include "output/sink.h"
+#include "output/tags.h"
 
 namespace kelp {
 
@@ -25,6 +27,24 @@ bool PrintToGz(const KelpNode& node, int depth, void* gzFile) {
 }
 
 }  // namespace kelp
+
+namespace {
+
+// The three-argument forms: `step` writes into the stream when there is one, and
+// appends the same text to *out when there is one.
+template <typename TargetSink, typename Target, typename Step>
+void PutToEach(Target target, KELP_STRING* out, Step step) {
+  if (target) {
+    TargetSink sink(target);
+    step(sink);
+  }
+  if (out) {
+    kelp::StringSink sink(out);
+    step(sink);
+  }
+}
+
+}  // namespace
 
 void KelpDocument::Print(FILE* cfile, int depth) const {
   assert(cfile);
@@ -71,45 +91,21 @@ void KelpUnknown::Print(FILE* cfile, int depth) const { kelp::PrintTo(*this, dep
 void KelpUnknown::PrintGZ(void* gzFile, int depth) const { kelp::PrintToGz(*this, depth, gzFile); }
 
 void KelpDeclaration::Print(FILE* cfile, int /*depth*/, KELP_STRING* out) const {
-  if (cfile) {
-    kelp::FileSink sink(cfile);
-    kelp::PutDeclaration(*this, sink);
-  }
-  if (out) {
-    kelp::StringSink sink(out);
-    kelp::PutDeclaration(*this, sink);
-  }
+  PutToEach<kelp::FileSink>(cfile, out,
+                            [this](kelp::Sink& sink) { kelp::PutDeclaration(*this, sink); });
 }
 
 void KelpDeclaration::PrintGZ(void* gzFile, int /*depth*/, KELP_STRING* out) const {
-  if (gzFile) {
-    kelp::GzSink sink(gzFile);
-    kelp::PutDeclaration(*this, sink);
-  }
-  if (out) {
-    kelp::StringSink sink(out);
-    kelp::PutDeclaration(*this, sink);
-  }
+  PutToEach<kelp::GzSink>(gzFile, out,
+                          [this](kelp::Sink& sink) { kelp::PutDeclaration(*this, sink); });
 }
 
 void KelpAttribute::Print(FILE* cfile, int /*depth*/, KELP_STRING* out) const {
-  if (cfile) {
-    kelp::FileSink sink(cfile);
-    kelp::PutAttribute(*this, sink);
-  }
-  if (out) {
-    kelp::StringSink sink(out);
-    kelp::PutAttribute(*this, sink);
-  }
+  PutToEach<kelp::FileSink>(cfile, out,
+                            [this](kelp::Sink& sink) { kelp::PutAttribute(*this, sink); });
 }
 
 void KelpAttribute::PrintGZ(void* gzFile, int /*depth*/, KELP_STRING* out) const {
-  if (gzFile) {
-    kelp::GzSink sink(gzFile);
-    kelp::PutAttribute(*this, sink);
-  }
-  if (out) {
-    kelp::StringSink sink(out);
-    kelp::PutAttribute(*this, sink);
-  }
+  PutToEach<kelp::GzSink>(gzFile, out,
+                          [this](kelp::Sink& sink) { kelp::PutAttribute(*this, sink); });
 }

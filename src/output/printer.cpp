@@ -16,12 +16,10 @@
 #include <ostream>
 
 #include "kelpdll.h"
-#include "output/layout.h"
 #include "output/sink.h"
+#include "output/tags.h"
 
 namespace {
-
-void PutCString(kelp::Sink& out, const KELP_STRING& s) { out.Put(s.c_str(), strlen(s.c_str())); }
 
 // The printer's state and where its text goes, for the length of one hook.
 struct Layout {
@@ -40,12 +38,7 @@ struct Layout {
 
   void Enter(const KelpElement& element, const KelpAttribute* firstAttribute) {
     Indent();
-    out.Put('<');
-    PutCString(out, element.ValueStr());
-    for (const KelpAttribute* a = firstAttribute; a; a = a->Next()) {
-      out.Put(' ');
-      kelp::PutAttribute(*a, out);
-    }
+    kelp::PutStartTag(element, firstAttribute, out);
     const KelpNode* first = element.FirstChild();
     if (!first) {
       out.Put(" />", 3);
@@ -68,41 +61,32 @@ struct Layout {
       inlineText = false;
     else
       Indent();
-    out.Put("</", 2);
-    PutCString(out, element.ValueStr());
-    out.Put('>');
+    kelp::PutEndTag(element, out);
     out.Put(lineBreak);
   }
 
   void Unknown(const KelpUnknown& unknown) {
     Indent();
-    out.Put('<');
-    PutCString(out, unknown.ValueStr());
-    out.Put('>');
+    kelp::PutUnknown(unknown, out);
     out.Put(lineBreak);
   }
 
   void Comment(const KelpComment& comment) {
     Indent();
-    out.Put("<!--", 4);
-    PutCString(out, comment.ValueStr());
-    out.Put("-->", 3);
+    kelp::PutComment(comment, out);
     out.Put(lineBreak);
   }
 
   void Text(const KelpText& text) {
-    const KELP_STRING& v = text.ValueStr();
     if (text.CDATA()) {
       Indent();
-      out.Put("<![CDATA[", 9);
-      PutCString(out, v);
-      out.Put("]]>", 3);
+      kelp::PutCdata(text, out);
       out.Put(lineBreak);
     } else if (inlineText) {
-      kelp::PutEscaped(out, v.data(), v.size());
+      kelp::PutPlainText(text, out);
     } else {
       Indent();
-      kelp::PutEscaped(out, v.data(), v.size());
+      kelp::PutPlainText(text, out);
       out.Put(lineBreak);
     }
   }
@@ -154,25 +138,6 @@ class CompactPrinter : public KelpVisitor {
   bool inlineText_ = false;
   const KELP_STRING empty_;
   Layout layout_;
-};
-
-class StreamSink : public kelp::Sink {
- public:
-  explicit StreamSink(std::ostream& out) : out_(out) {}
-  ~StreamSink() override { Flush(); }
-
- private:
-  // A stream that throws on failure would throw out of the sink's destructor; its
-  // failure is reported by setstate once the walk is over instead.
-  bool Drain(const char* p, size_t n) override {
-    try {
-      out_.write(p, static_cast<std::streamsize>(n));
-    } catch (...) {
-      return false;
-    }
-    return !out_.fail();
-  }
-  std::ostream& out_;
 };
 
 // KelpPrinter's depth once a write into its buffer has failed; a printer's depth is
@@ -228,15 +193,6 @@ bool KelpPrinter::Visit(const KelpDeclaration& declaration) {
               [&](Layout layout) { layout.Declaration(declaration); });
 }
 
-void KelpPrinter::AppendIndent() {
-  Hook(depth, inlineText, indent, lineBreak, &buffer, [](Layout layout) { layout.Indent(); });
-}
-
-void KelpPrinter::AppendLineBreak() {
-  Hook(depth, inlineText, indent, lineBreak, &buffer,
-       [&](Layout layout) { layout.out.Put(lineBreak); });
-}
-
 // A failed print leaves the stream failed; the text written before the failure stays.
 std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
   // As for any string written: a stream that is not good takes nothing and gains
@@ -250,7 +206,7 @@ std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
     CompactPrinter printer(sink);
     if (base.Accept(&printer) && sink.Flush()) return out << text;
   } else {
-    StreamSink sink(out);
+    kelp::StreamSink sink(out);
     CompactPrinter printer(sink);
     if (base.Accept(&printer) && sink.Flush()) return out;
   }

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <iosfwd>
 #include <string>
 
 namespace kelp {
@@ -114,11 +115,18 @@ class StringSink : public Sink {
   std::string* out_;
 };
 
-// Writes n bytes of stored text escaped for character data or an attribute value,
-// exactly as EncodeString appends them.
-void PutEscaped(Sink& out, const char* p, size_t n);
-// How many bytes at the start of p[0, n) the escaping copies unchanged.
-size_t PlainLength(const char* p, size_t n);
+// A standard output stream. A stream that throws on failure would throw out of the
+// sink's destructor, so its exception counts as a failed write; the caller reports
+// the failure on the stream once the walk is over.
+class StreamSink : public Sink {
+ public:
+  explicit StreamSink(std::ostream& out) : out_(out) {}
+  ~StreamSink() override { Flush(); }
+
+ private:
+  bool Drain(const char* p, size_t n) override;
+  std::ostream& out_;
+};
 
 }  // namespace kelp
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <exception>
+#include <ostream>
 
 #include "output/sink.h"
 
@@ -66,6 +67,15 @@ bool StringSink::Drain(const char* p, size_t n) {
     return false;
   }
   return true;
+}
+
+bool StreamSink::Drain(const char* p, size_t n) {
+  try {
+    out_.write(p, static_cast<std::streamsize>(n));
+  } catch (...) {
+    return false;
+  }
+  return !out_.fail();
 }
 
 }  // namespace kelp
