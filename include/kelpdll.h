@@ -58,9 +58,9 @@
 
 /// The deepest element nesting the parser and the stream reader accept. The root element
 /// is at depth 1; an element nested deeper than this fails with KELP_ERROR_PARSING_ELEMENT
-/// at its '<'. Parsing recurses once per level, and this bound keeps that recursion well
-/// inside a 1 MiB thread stack. Trees built in memory may be deeper: destroying, copying,
-/// printing and visiting them do not recurse per level.
+/// at its '<'. Neither recurses per level; the bound stops hostile input from building
+/// trees deeper than a host's own recursive walks can bear. Trees built in memory may be
+/// deeper: destroying, copying, printing and visiting them do not recurse per level.
 const int KELP_MAX_DEPTH = 1000;
 
 class KelpDocument;
@@ -623,16 +623,15 @@ class KELP_API KelpElement : public KelpNode {
   friend class KelpNode;
   friend class KelpDocument;
 
-  /// The element parse and stream read with the nesting depth of this element.
-  ///@{
-  KELP_LOCAL const char* ParseAtDepth(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                      int depth);
-  KELP_LOCAL void StreamAtDepth(std::istream* in, KELP_STRING* tag, int depth);
-  ///@}
-  /// Reads the content after the start tag; returns the position of the closing "</",
-  /// the terminator, or null.
+  /// Reads the start tag of this element, at nesting depth `depth`: its name and its
+  /// attributes. Returns the position after its "/>" or '>' (then *hasContent is set),
+  /// or null. Errors go to `doc`.
+  KELP_LOCAL const char* ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                       int depth, KelpDocument* doc, bool* hasContent);
+  /// Reads the content after the start tag, and that of every element opened in it, up
+  /// to and past this element's end tag; returns the position after it, or null.
   KELP_LOCAL const char* ReadContent(const char* in, KelpParsingData* data, KelpEncoding encoding,
-                                     int depth);
+                                     int depth, KelpDocument* doc);
 
   KelpAttributeSet attributeSet;
 };

@@ -15,6 +15,7 @@
 #include "kelpdll.h"
 #include "parser/chars.h"
 #include "parser/location.h"
+#include "parser/node_document.h"
 #include "parser/scan.h"
 
 namespace {
@@ -26,73 +27,70 @@ bool IsUtf8EncodingName(const char* name) {
 
 }  // namespace
 
-// The nodes' own parses report memory that runs out; what the loop itself allocates is
-// caught here and reported the same way.
-const char* KelpDocument::Parse(const char* p, KelpParsingData* previous,
-                                KelpEncoding encoding) try {
-  ClearError();
+const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEncoding encoding) {
+  return kelp::ReportingOutOfMemory(this, [&]() -> const char* {
+    ClearError();
 
-  if (!p || !*p) {
-    SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
-    return 0;
-  }
-
-  if (previous) {
-    location = previous->Cursor();
-  } else {
-    location.row = 0;
-    location.col = 0;
-  }
-  KelpParsingData data(p, TabSize(), location.row, location.col);
-  data.SetDocument(this);
-
-  if (encoding == KELP_ENCODING_UNKNOWN) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-      encoding = KELP_ENCODING_UTF8;
-      useBom = true;
+    if (!p || !*p) {
+      SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+      return 0;
     }
-  }
 
-  p = kelp::SkipWhiteSpace(p, encoding);
-  while (p && *p) {
-    KelpNode* node = Identify(p, encoding);
-    if (!node) break;
-
-    p = node->Parse(p, &data, encoding);
-    LinkEndChild(node);
-
-    if (!p && !Error() && (node->ToDeclaration() || node->ToComment())) {
-      // Reported where the node starts. Its attributes were stamped after that, and
-      // stamps only move forward, so the node's own location is copied in.
-      SetError(node->ToDeclaration() ? KELP_ERROR_PARSING_DECLARATION : KELP_ERROR_PARSING_COMMENT,
-               0, 0, encoding);
-      errorLocation = node->location;
+    if (previous) {
+      location = previous->Cursor();
+    } else {
+      location.row = 0;
+      location.col = 0;
     }
+    KelpParsingData data(p, TabSize(), location.row, location.col);
+    data.SetDocument(this);
 
     if (encoding == KELP_ENCODING_UNKNOWN) {
-      if (const KelpDeclaration* dec = node->ToDeclaration()) {
-        const char* enc = dec->Encoding();
-        assert(enc);
-        encoding = IsUtf8EncodingName(enc) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
+      const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+      if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+        encoding = KELP_ENCODING_UTF8;
+        useBom = true;
       }
     }
 
-    if (!p) break;
-    // Input that ends right after a node is a complete parse: return the terminator,
-    // which the skip below would turn into "absent".
-    if (!*p) return p;
     p = kelp::SkipWhiteSpace(p, encoding);
-  }
+    while (p && *p) {
+      KelpNode* node = Identify(p, encoding);
+      if (!node) break;
 
-  if (!firstChild) {
-    SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, encoding);
-    return 0;
-  }
-  return p;
-} catch (const std::bad_alloc&) {
-  SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-  return 0;
+      p = node->Parse(p, &data, encoding);
+      LinkEndChild(node);
+
+      if (!p && !Error() && (node->ToDeclaration() || node->ToComment())) {
+        // Reported where the node starts. Its attributes were stamped after that, and
+        // stamps only move forward, so the node's own location is copied in.
+        SetError(
+            node->ToDeclaration() ? KELP_ERROR_PARSING_DECLARATION : KELP_ERROR_PARSING_COMMENT, 0,
+            0, encoding);
+        errorLocation = node->location;
+      }
+
+      if (encoding == KELP_ENCODING_UNKNOWN) {
+        if (const KelpDeclaration* dec = node->ToDeclaration()) {
+          const char* enc = dec->Encoding();
+          assert(enc);
+          encoding = IsUtf8EncodingName(enc) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
+        }
+      }
+
+      if (!p) break;
+      // Input that ends right after a node is a complete parse: return the terminator,
+      // which the skip below would turn into "absent".
+      if (!*p) return p;
+      p = kelp::SkipWhiteSpace(p, encoding);
+    }
+
+    if (!firstChild) {
+      SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, encoding);
+      return 0;
+    }
+    return p;
+  });
 }
 
 KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {

@@ -3,20 +3,19 @@
 // An element reads its name, its attributes up to "/>" or '>', then its content up to
 // the one end tag it accepts ("</name>", exact: no white space inside). Content is
 // text, which is condensed and dropped when blank, and nodes found at a '<', each
-// identified and parsed in turn; child elements recurse here. Recursion is bounded by
-// KELP_MAX_DEPTH so that hostile nesting ends in an error, not a stack overflow.
+// identified and parsed in turn.
+//
+// The content of a whole subtree is read by one loop. A child element is linked as soon
+// as its start tag is read and, when it has content, becomes the element whose content
+// the loop reads; its end tag hands the loop back to its parent. The open elements are
+// thus the chain of parents from the innermost one up to the element parsed, and the C
+// stack does not grow with the nesting. KELP_MAX_DEPTH still ends hostile nesting with
+// an error, so that a tree too deep for the callers' own recursion is never built.
 //
 // Attribute values are quoted (references decoded, every byte of white space kept) or,
 // leniently, unquoted (raw bytes up to white space, '/' or '>'). A repeated attribute
 // name keeps the later value and ends the element parse.
-//
-// Every Parse here, and the element parse at each depth, catches std::bad_alloc from
-// the strings it fills and reports it as KELP_ERROR_OUT_OF_MEMORY with an absent
-// result, the way a node that cannot be allocated is reported. No exception leaves a
-// parse, so every caller links or frees the node it parsed exactly as after any other
-// failure.
 #include <cstring>
-#include <new>
 
 #include "kelpdll.h"
 #include "parser/chars.h"
@@ -33,19 +32,30 @@ inline bool AtEndTag(const char* p, const KELP_STRING& name) {
   return strncmp(p + 2, name.c_str(), n) == 0 && p[2 + n] == '>';
 }
 
+// The nesting depth of an element about to be parsed below `parent`: 1 for a root.
+int DepthBelow(const KelpNode* parent) {
+  int depth = 1;
+  for (const KelpNode* node = parent; node; node = node->Parent())
+    if (node->ToElement()) ++depth;
+  return depth;
+}
+
 }  // namespace
 
 const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
-  int depth = 1;
-  for (const KelpNode* node = parent; node; node = node->parent)
-    if (node->ToElement()) ++depth;
-  return ParseAtDepth(p, data, encoding, depth);
+  KelpDocument* doc = kelp::DocumentOf(this, data);
+  return kelp::ReportingOutOfMemory(doc, [&]() -> const char* {
+    const int depth = DepthBelow(parent);
+    bool hasContent = false;
+    p = ParseStartTag(p, data, encoding, depth, doc, &hasContent);
+    if (!p || !hasContent) return p;
+    return ReadContent(p, data, encoding, depth, doc);
+  });
 }
 
-const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                      int depth) try {
+const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                       int depth, KelpDocument* doc, bool* hasContent) {
   p = kelp::SkipWhiteSpace(p, encoding);
-  KelpDocument* doc = kelp::DocumentOf(this, data);
 
   if (!p || !*p) {
     kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
@@ -90,11 +100,8 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     }
 
     if (*p == '>') {
-      p = ReadContent(p + 1, data, encoding, depth);
-      if (!p || !*p) return 0;
-      if (AtEndTag(p, value)) return p + value.size() + 3;
-      kelp::Fail(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
-      return 0;
+      *hasContent = true;
+      return p + 1;
     }
 
     KelpAttribute* attrib = new (std::nothrow) KelpAttribute();
@@ -122,14 +129,14 @@ const char* KelpElement::ParseAtDepth(const char* p, KelpParsingData* data, Kelp
     }
     attributeSet.Add(attrib);
   }
-} catch (const std::bad_alloc&) {
-  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
-  return 0;
 }
 
 const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                     int depth) {
-  KelpDocument* doc = kelp::DocumentOf(this, data);
+                                     int depth, KelpDocument* doc) {
+  // The innermost open element and its depth; the open elements above it are its
+  // parents up to this one.
+  KelpElement* open = this;
+  int openDepth = depth;
   const char* beforeSpace = p;
   p = kelp::SkipWhiteSpace(p, encoding);
 
@@ -142,80 +149,94 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       }
       // As for a node identified at a '<': its parse finds the document through it
       // even without parsing data, to report memory that runs out.
-      text->parent = this;
+      text->parent = open;
       p = text->Parse(kelp::condenseWhiteSpace ? p : beforeSpace, data, encoding);
       if (text->IsBlank())
         delete text;
       else
-        LinkEndChild(text);
+        open->LinkEndChild(text);
     } else if (p[1] == '/') {
-      return p;
+      if (!AtEndTag(p, open->value)) {
+        kelp::Fail(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
+        return 0;
+      }
+      p += open->value.size() + 3;
+      if (open == this) return p;
+      open = static_cast<KelpElement*>(open->parent);
+      --openDepth;
     } else {
-      KelpNode* node = Identify(p, encoding);
+      KelpNode* node = open->Identify(p, encoding);
       if (!node) {
         p = 0;
         break;
       }
-      if (KelpElement* child = node->ToElement())
-        p = child->ParseAtDepth(p, data, encoding, depth + 1);
-      else
+      open->LinkEndChild(node);
+      if (KelpElement* child = node->ToElement()) {
+        bool hasContent = false;
+        p = child->ParseStartTag(p, data, encoding, openDepth + 1, doc, &hasContent);
+        if (p && hasContent) {
+          open = child;
+          ++openDepth;
+        }
+      } else {
         p = node->Parse(p, data, encoding);
-      LinkEndChild(node);
+      }
     }
     beforeSpace = p;
     p = kelp::SkipWhiteSpace(p, encoding);
   }
 
-  if (!p) kelp::Fail(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
-  return p;
+  // Content that ends with the input leaves the elements open. An element whose own
+  // content ran out records nothing; every element around it saw a child fail.
+  if (!p || open != this) kelp::Fail(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
+  return 0;
 }
 
-const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
-  p = kelp::SkipWhiteSpace(p, encoding);
-  if (!p || !*p) return 0;
+const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  return kelp::ReportingOutOfMemory(document, [&]() -> const char* {
+    p = kelp::SkipWhiteSpace(p, encoding);
+    if (!p || !*p) return 0;
 
-  if (data) {
-    data->Stamp(p, encoding);
-    location = data->Cursor();
-  }
+    if (data) {
+      data->Stamp(p, encoding);
+      location = data->Cursor();
+    }
 
-  const char* nameStart = p;
-  p = kelp::ReadName(p, &name, encoding);
-  if (!p || !*p) {
-    kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
-    return 0;
-  }
+    const char* nameStart = p;
+    p = kelp::ReadName(p, &name, encoding);
+    if (!p || !*p) {
+      kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
+      return 0;
+    }
 
-  p = kelp::SkipWhiteSpace(p, encoding);
-  if (!p || !*p || *p != '=') {
-    kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
-    return 0;
-  }
-
-  p = kelp::SkipWhiteSpace(p + 1, encoding);
-  if (!p || !*p) {
-    kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
-    return 0;
-  }
-
-  if (*p == '\'' || *p == '"') {
-    const char endTag[2] = {*p, 0};
-    return kelp::ReadText(p + 1, &value, false, endTag, false, encoding);
-  }
-
-  // Unquoted: raw bytes, no references decoded.
-  const char* start = p;
-  while (*p && !kelp::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
-    if (*p == '\'' || *p == '"') {
-      value.assign(start, p - start);  // a declaration keeps what was read
+    p = kelp::SkipWhiteSpace(p, encoding);
+    if (!p || !*p || *p != '=') {
       kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
       return 0;
     }
-    ++p;
-  }
-  value.assign(start, p - start);
-  return p;
-} catch (const std::bad_alloc&) {
-  kelp::Fail(document, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
-  return 0;
+
+    p = kelp::SkipWhiteSpace(p + 1, encoding);
+    if (!p || !*p) {
+      kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+      return 0;
+    }
+
+    if (*p == '\'' || *p == '"') {
+      const char endTag[2] = {*p, 0};
+      return kelp::ReadText(p + 1, &value, false, endTag, false, encoding);
+    }
+
+    // Unquoted: raw bytes, no references decoded.
+    const char* start = p;
+    while (*p && !kelp::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
+      if (*p == '\'' || *p == '"') {
+        value.assign(start, p - start);  // a declaration keeps what was read
+        kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+        return 0;
+      }
+      ++p;
+    }
+    value.assign(start, p - start);
+    return p;
+  });
 }

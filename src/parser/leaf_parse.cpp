@@ -25,138 +25,132 @@ const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
 
 }  // namespace
 
-// Each Parse reports a string it cannot grow as KELP_ERROR_OUT_OF_MEMORY with an absent
-// result instead of letting std::bad_alloc out.
-const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
-  value.clear();
-  KelpDocument* doc = kelp::DocumentOf(this, data);
+const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  return kelp::ReportingOutOfMemory(kelp::DocumentOf(this, data), [&]() -> const char* {
+    value.clear();
+    KelpDocument* doc = kelp::DocumentOf(this, data);
 
-  if (data && p) {
-    data->Stamp(p, encoding);
-    location = data->Cursor();
-  }
+    if (data && p) {
+      data->Stamp(p, encoding);
+      location = data->Cursor();
+    }
 
-  const bool startsCdata = p && kelp::StringEqual(p, kCdataStart, false, encoding);
-  if (cdata || startsCdata) {
-    cdata = true;
-    if (!startsCdata) {
-      kelp::Fail(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
+    const bool startsCdata = p && kelp::StringEqual(p, kCdataStart, false, encoding);
+    if (cdata || startsCdata) {
+      cdata = true;
+      if (!startsCdata) {
+        kelp::Fail(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
+        return 0;
+      }
+      p += kCdataStartLength;
+      const char* end = p;
+      for (;;) {
+        end = strchr(end, ']');
+        if (!end) {
+          end = p + strlen(p);
+          break;
+        }
+        if (end[1] == ']' && end[2] == '>') break;
+        ++end;
+      }
+      value.assign(p, end - p);
+      return *end ? end + 3 : end;
+    }
+
+    return kelp::ReadTextUntil(p, &value, true, "<", false, encoding);
+  });
+}
+
+const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  return kelp::ReportingOutOfMemory(kelp::DocumentOf(this, data), [&]() -> const char* {
+    KelpDocument* doc = kelp::DocumentOf(this, data);
+    value.clear();
+
+    p = kelp::SkipWhiteSpace(p, encoding);
+    if (data && p) {
+      data->Stamp(p, encoding);
+      location = data->Cursor();
+    }
+    if (!p || !kelp::StringEqual(p, "<!--", false, encoding)) {
+      kelp::Fail(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
       return 0;
     }
-    p += kCdataStartLength;
-    const char* end = p;
-    for (;;) {
-      end = strchr(end, ']');
-      if (!end) {
-        end = p + strlen(p);
-        break;
-      }
-      if (end[1] == ']' && end[2] == '>') break;
-      ++end;
+    return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
+  });
+}
+
+const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
+  return kelp::ReportingOutOfMemory(kelp::DocumentOf(this, data), [&]() -> const char* {
+    KelpDocument* doc = kelp::DocumentOf(this, data);
+    p = kelp::SkipWhiteSpace(p, encoding);
+    if (data && p) {
+      data->Stamp(p, encoding);
+      location = data->Cursor();
+    }
+    if (!p || *p != '<') {
+      kelp::Fail(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
+      return 0;
+    }
+
+    ++p;
+    const char* end = 0;
+    if (strncmp(p, "!DOCTYPE", 8) == 0) {
+      kelp::DoctypeScanner scanner;
+      end = p;
+      while (*end && !scanner.Feed(*end)) ++end;
+      // A declaration that never closes is not read whole: swallowing the rest of the
+      // input would hide the elements after it, and its printed form would not parse
+      // back to itself. It ends at its first '>' like other markup.
+      if (!*end) end = 0;
+    }
+    if (!end) {
+      end = strchr(p, '>');
+      if (!end) end = p + strlen(p);
     }
     value.assign(p, end - p);
-    return *end ? end + 3 : end;
-  }
-
-  return kelp::ReadTextUntil(p, &value, true, "<", false, encoding);
-} catch (const std::bad_alloc&) {
-  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
-  return 0;
+    return *end ? end + 1 : end;
+  });
 }
 
-const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
-  KelpDocument* doc = kelp::DocumentOf(this, data);
-  value.clear();
-
-  p = kelp::SkipWhiteSpace(p, encoding);
-  if (data && p) {
-    data->Stamp(p, encoding);
-    location = data->Cursor();
-  }
-  if (!p || !kelp::StringEqual(p, "<!--", false, encoding)) {
-    kelp::Fail(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
-    return 0;
-  }
-  return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
-} catch (const std::bad_alloc&) {
-  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
-  return 0;
-}
-
-const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) try {
-  KelpDocument* doc = kelp::DocumentOf(this, data);
-  p = kelp::SkipWhiteSpace(p, encoding);
-  if (data && p) {
-    data->Stamp(p, encoding);
-    location = data->Cursor();
-  }
-  if (!p || *p != '<') {
-    kelp::Fail(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
-    return 0;
-  }
-
-  ++p;
-  const char* end = 0;
-  if (strncmp(p, "!DOCTYPE", 8) == 0) {
-    kelp::DoctypeScanner scanner;
-    end = p;
-    while (*end && !scanner.Feed(*end)) ++end;
-    // A declaration that never closes is not read whole: swallowing the rest of the
-    // input would hide the elements after it, and its printed form would not parse
-    // back to itself. It ends at its first '>' like other markup.
-    if (!*end) end = 0;
-  }
-  if (!end) {
-    end = strchr(p, '>');
-    if (!end) end = p + strlen(p);
-  }
-  value.assign(p, end - p);
-  return *end ? end + 1 : end;
-} catch (const std::bad_alloc&) {
-  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
-  return 0;
-}
-
-const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEncoding enc) try {
-  p = kelp::SkipWhiteSpace(p, enc);
-  KelpDocument* doc = kelp::DocumentOf(this, data);
-  if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
-    kelp::Fail(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
-    return 0;
-  }
-  if (data) {
-    data->Stamp(p, enc);
-    location = data->Cursor();
-  }
-
-  p += 5;
-  version.clear();
-  encoding.clear();
-  standalone.clear();
-
-  while (p && *p) {
-    if (*p == '>') return p + 1;
-
+const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEncoding enc) {
+  return kelp::ReportingOutOfMemory(kelp::DocumentOf(this, data), [&]() -> const char* {
     p = kelp::SkipWhiteSpace(p, enc);
-    KELP_STRING* field = 0;
-    if (kelp::StringEqual(p, "version", true, enc))
-      field = &version;
-    else if (kelp::StringEqual(p, "encoding", true, enc))
-      field = &encoding;
-    else if (kelp::StringEqual(p, "standalone", true, enc))
-      field = &standalone;
-
-    if (field) {
-      // No document: what a pseudo-attribute finds wrong is not an error of its own.
-      KelpAttribute attrib;
-      p = attrib.Parse(p, data, enc);
-      *field = attrib.ValueStr();
-    } else {
-      while (*p && !kelp::IsWhiteSpace(*p) && *p != '>') ++p;
+    KelpDocument* doc = kelp::DocumentOf(this, data);
+    if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
+      kelp::Fail(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
+      return 0;
     }
-  }
-  return 0;
-} catch (const std::bad_alloc&) {
-  kelp::Fail(kelp::DocumentOf(this, data), KELP_ERROR_OUT_OF_MEMORY, 0, 0, enc);
-  return 0;
+    if (data) {
+      data->Stamp(p, enc);
+      location = data->Cursor();
+    }
+
+    p += 5;
+    version.clear();
+    encoding.clear();
+    standalone.clear();
+
+    while (p && *p) {
+      if (*p == '>') return p + 1;
+
+      p = kelp::SkipWhiteSpace(p, enc);
+      KELP_STRING* field = 0;
+      if (kelp::StringEqual(p, "version", true, enc))
+        field = &version;
+      else if (kelp::StringEqual(p, "encoding", true, enc))
+        field = &encoding;
+      else if (kelp::StringEqual(p, "standalone", true, enc))
+        field = &standalone;
+
+      if (field) {
+        // No document: what a pseudo-attribute finds wrong is not an error of its own.
+        KelpAttribute attrib;
+        p = attrib.Parse(p, data, enc);
+        *field = attrib.ValueStr();
+      } else {
+        while (*p && !kelp::IsWhiteSpace(*p) && *p != '>') ++p;
+      }
+    }
+    return 0;
+  });
 }

@@ -1,6 +1,9 @@
-// The document that receives a node's parse errors.
+// What every node parse shares: the document that receives its errors, and the one
+// place where running out of memory during a parse is caught.
 #ifndef KELP_PARSER_NODE_DOCUMENT_H_
 #define KELP_PARSER_NODE_DOCUMENT_H_
+
+#include <new>
 
 #include "kelpdll.h"
 #include "parser/location.h"
@@ -19,6 +22,21 @@ inline KelpDocument* DocumentOf(KelpNode* node, KelpParsingData* data) {
 inline void Fail(KelpDocument* doc, int err, const char* pos, KelpParsingData* data,
                  KelpEncoding encoding) {
   if (doc) doc->SetError(err, pos, data, encoding);
+}
+
+// Runs one parse `step` (a whole node, a whole subtree, a whole stream read). When a
+// string or buffer cannot grow, the step ends there: KELP_ERROR_OUT_OF_MEMORY goes to
+// `doc` and the result is null (false). Every node made so far is linked or owned when
+// an allocation can throw, so the caller links or frees the node it parsed exactly as
+// after any other failure, and no exception leaves the library.
+template <typename Step>
+auto ReportingOutOfMemory(KelpDocument* doc, Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    Fail(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    return decltype(step())();
+  }
 }
 
 }  // namespace kelp

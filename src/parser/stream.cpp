@@ -20,6 +20,7 @@
 #include "kelpdll.h"
 #include "parser/chars.h"
 #include "parser/doctype.h"
+#include "parser/node_document.h"
 
 namespace {
 
@@ -112,13 +113,12 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
   KelpDocument* doc = base.ToDocument();
   if (doc) doc->ClearError();
   KELP_STRING tag;
-  try {
+  const bool streamed = kelp::ReportingOutOfMemory(base.GetDocument(), [&] {
     tag.reserve(kInitialBufferSize);
     base.StreamIn(&in, &tag);
-  } catch (const std::bad_alloc&) {
-    RecordError(&base, KELP_ERROR_OUT_OF_MEMORY);
-    return in;
-  }
+    return true;
+  });
+  if (!streamed) return in;
   // Memory ran out (a node could not be made, the buffer could not grow): the buffer
   // holds a cut text, and parsing it would hide why. The stream is left where reading
   // stopped, as after any other failure.
@@ -165,10 +165,6 @@ void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
   int depth = 1;
   for (const KelpNode* node = parent; node; node = node->parent)
     if (node->ToElement()) ++depth;
-  StreamAtDepth(in, tag, depth);
-}
-
-void KelpElement::StreamAtDepth(std::istream* in, KELP_STRING* tag, int depth) {
   if (depth > KELP_MAX_DEPTH) {
     RecordError(this, KELP_ERROR_PARSING_ELEMENT);
     return;

@@ -54,13 +54,15 @@ void RunOnStack(DeepParse* job, size_t stackBytes) {
   pthread_attr_destroy(&attr);
 }
 
+// The parse keeps its open elements in the tree, not on the C stack, so the stack it
+// needs does not grow with the nesting.
 #if defined(__SANITIZE_ADDRESS__)
-const size_t kSmallStack = 8u << 20;  // instrumented frames are several times larger
+const size_t kSmallStack = 1u << 20;  // instrumented frames are several times larger
 #else
-const size_t kSmallStack = 1u << 20;
+const size_t kSmallStack = 64u << 10;
 #endif
 
-TEST(Depth, TheLimitParsesOnAOneMegabyteStack) {
+TEST(Depth, TheLimitParsesOnA64KiBStack) {
   DeepParse job;
   job.xml = Nested(KELP_MAX_DEPTH);
   RunOnStack(&job, kSmallStack);
