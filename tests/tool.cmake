@@ -4,8 +4,8 @@ if(TARGET kelp_tool)
   add_executable(tool_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/tool_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/run_tool.cpp)
   target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(tool_tests PRIVATE kelp ZLIB::ZLIB GTest::gtest GTest::gtest_main
-                                           kelp_warnings)
+  target_link_libraries(tool_tests PRIVATE kelp_test_support kelp ZLIB::ZLIB GTest::gtest
+                                           GTest::gtest_main kelp_warnings)
   target_compile_definitions(tool_tests PRIVATE
     KELP_TOOL_PATH="$<TARGET_FILE:kelp_tool>"
     KELP_TOOL_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tool/data"

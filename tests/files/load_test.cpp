@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_fixtures.h"
 #include "kelpdll.h"
+#include "support/file_io.h"
+#include "support/temp_dir.h"
 
 #include <sys/stat.h>
 
 namespace {
 
-using kelp_test::CommentOfSize;
 using kelp_test::TempDir;
+
+// A comment of exactly `size` bytes, markup included, whose body is filler.
+std::string CommentOfSize(size_t size) { return "<!--" + std::string(size - 7, 'x') + "-->"; }
 
 // The values of the top-level nodes, joined by '|'.
 std::string TopLevelValues(const KelpDocument& doc) {

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_fixtures.h"
 #include "kelpdll.h"
+#include "support/file_io.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -7,16 +7,20 @@
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <functional>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "hardening/alloc_hook.h"
 #include "kelpdll.h"
+#include "support/alloc_hook.h"
+#include "support/file_io.h"
+#include "support/print.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,47 +41,22 @@ const char kText[] =
     "  mixed text after the nodes, &#x41;&#66; and caf\xc3\xa9\n"
     "</catalogue_of_things>\n";
 
-std::string PrintToString(const KelpNode& node) {
-  FILE* f = tmpfile();
-  node.Print(f, 0);
-  std::string out;
-  rewind(f);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
+using kelp_test::Printed;
 
 // The reference: what each operation gives when memory is plentiful.
 const std::string& Expected() {
   static const std::string text = [] {
     KelpDocument doc;
     doc.Parse(kText);
-    return PrintToString(doc);
+    return Printed(doc);
   }();
   return text;
 }
 
-std::string TempName(const char* suffix) {
-  static int serial = 0;
-  return ::testing::TempDir() + "kelp-alloc-" + std::to_string(getpid()) + "-" +
-         std::to_string(++serial) + suffix;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes, bool gzip) {
-  if (gzip) {
-    gzFile gz = gzopen(name.c_str(), "wb9");
-    ASSERT_NE(gz, nullptr);
-    ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())),
-              static_cast<int>(bytes.size()));
-    gzclose(gz);
-  } else {
-    FILE* f = fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+// A file name in a directory of this run, made before any allocation is counted.
+std::string TempName(const char* name) {
+  static const kelp_test::TempDir dir;
+  return dir.Path(name);
 }
 
 // Removes a file when the scope ends, allocating nothing.
@@ -135,7 +114,7 @@ class Window {
 Outcome JudgeLoad(bool ok, const KelpDocument& doc) {
   if (doc.Error()) return OutOfMemory(doc);
   if (!ok) return Wrong("failed without an error", doc);
-  if (PrintToString(doc) != Expected()) return Wrong("succeeded with a different tree", doc);
+  if (Printed(doc) != Expected()) return Wrong("succeeded with a different tree", doc);
   return Complete();
 }
 
@@ -155,38 +134,37 @@ Outcome ParseUtf8(long nth, Mode mode) {
   return JudgeLoad(end != nullptr, doc);
 }
 
-Outcome LoadPlain(long nth, Mode mode) {
-  static const std::string name = TempName(".xml");
-  Unlink cleanup{name};
-  WriteFile(name, kText, false);
-  KelpDocument doc;
-  Window w(nth, mode);
-  bool ok = doc.LoadFile(name.c_str());
-  w.End();
-  return JudgeLoad(ok, doc);
-}
+// The loads from a file differ in how the file is written and handed over; the stream
+// is opened and closed outside the window.
+struct FileLoad {
+  const char* name;
+  bool gzip;
+  bool (*load)(KelpDocument& doc, const char* path, FILE* opened);
+};
 
-Outcome LoadStream(long nth, Mode mode) {
-  static const std::string name = TempName(".xml");
-  Unlink cleanup{name};
-  WriteFile(name, kText, false);
-  FILE* f = fopen(name.c_str(), "rb");
-  KelpDocument doc;
-  Window w(nth, mode);
-  bool ok = doc.LoadFile(f);
-  w.End();
-  fclose(f);
-  return JudgeLoad(ok, doc);
-}
+const FileLoad kFileLoads[] = {
+    {"LoadFile", false,
+     [](KelpDocument& doc, const char* path, FILE*) { return doc.LoadFile(path); }},
+    {"LoadOpenFile", false,
+     [](KelpDocument& doc, const char*, FILE* opened) { return doc.LoadFile(opened); }},
+    {"LoadFileGZ", true,
+     [](KelpDocument& doc, const char* path, FILE*) { return doc.LoadFileGZ(path); }},
+};
 
-Outcome LoadGz(long nth, Mode mode) {
-  static const std::string name = TempName(".xml.gz");
+Outcome LoadFromFile(const FileLoad& way, long nth, Mode mode) {
+  static const std::string name = TempName("load.xml");
   Unlink cleanup{name};
-  WriteFile(name, kText, true);
+  if (way.gzip) {
+    kelp_test::WriteGz(name, kText);
+  } else {
+    kelp_test::WritePlain(name, kText);
+  }
+  FILE* opened = fopen(name.c_str(), "rb");
   KelpDocument doc;
   Window w(nth, mode);
-  bool ok = doc.LoadFileGZ(name.c_str());
+  bool ok = way.load(doc, name.c_str(), opened);
   w.End();
+  if (opened) fclose(opened);
   return JudgeLoad(ok, doc);
 }
 
@@ -215,8 +193,8 @@ Outcome CloneDocument(long nth, Mode mode) {
   holder.LinkEndChild(clone);
   KelpDocument whole;
   whole.Parse(kText);
-  std::string expected = PrintToString(*whole.RootElement());
-  if (PrintToString(*clone) != expected) return Wrong("a clone differs");
+  std::string expected = Printed(*whole.RootElement());
+  if (Printed(*clone) != expected) return Wrong("a clone differs");
   return Complete();
 }
 
@@ -226,7 +204,7 @@ Outcome CopyDocument(long nth, Mode mode) {
   KelpDocument copy(p.doc);
   w.End();
   // A copy has no way to report: it may come out short, never wrong.
-  std::string printed = PrintToString(copy);
+  std::string printed = Printed(copy);
   if (printed == Expected()) return Complete();
   return Reported();
 }
@@ -238,7 +216,7 @@ Outcome AssignDocument(long nth, Mode mode) {
   Window w(nth, mode);
   target = p.doc;
   w.End();
-  std::string printed = PrintToString(target);
+  std::string printed = Printed(target);
   if (printed == Expected()) return Complete();
   if (printed.find("<old>") != std::string::npos) return Wrong("assignment kept old children");
   return Reported();
@@ -256,8 +234,7 @@ Outcome InsertCopy(long nth, Mode mode) {
     if (parent->FirstChild()) return Wrong("a failed insert left a child");
     return Reported();
   }
-  if (PrintToString(*copy) != PrintToString(*p.doc.RootElement()))
-    return Wrong("the inserted copy differs");
+  if (Printed(*copy) != Printed(*p.doc.RootElement())) return Wrong("the inserted copy differs");
   return Complete();
 }
 
@@ -299,7 +276,7 @@ Outcome ElementParse(long nth, Mode mode) {
   if (!end) return Wrong("failed without an error", doc);
   std::string expected = Expected();
   expected = expected.substr(expected.find("<catalogue_of_things "));
-  if (PrintToString(doc) != expected) return Wrong("succeeded with a different tree", doc);
+  if (Printed(doc) != expected) return Wrong("succeeded with a different tree", doc);
   return Complete();
 }
 
@@ -309,11 +286,7 @@ Outcome PrintFile(long nth, Mode mode) {
   Window w(nth, mode);
   p.doc.Print(f, 0);
   w.End();
-  std::string out;
-  rewind(f);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::string out = kelp_test::ReadStream(f);
   fclose(f);
   // Print reports nothing; it may stop short, but what it wrote must be right.
   if (out == Expected()) return Complete();
@@ -333,18 +306,18 @@ Outcome SaveAndReload(long nth, Mode mode, const std::string& name,
   w.End();
   if (!ok) return Reported();
   KelpDocument back;
-  if (!(back.*load)(name.c_str(), KELP_ENCODING_UNKNOWN) || PrintToString(back) != Expected())
+  if (!(back.*load)(name.c_str(), KELP_ENCODING_UNKNOWN) || Printed(back) != Expected())
     return Wrong("a save that reported success wrote something else");
   return Complete();
 }
 
 Outcome SaveFile(long nth, Mode mode) {
-  static const std::string name = TempName(".xml");
+  static const std::string name = TempName("save.xml");
   return SaveAndReload(nth, mode, name, &KelpDocument::SaveFile, &KelpDocument::LoadFile);
 }
 
 Outcome SaveGz(long nth, Mode mode) {
-  static const std::string name = TempName(".xml.gz");
+  static const std::string name = TempName("save.xml.gz");
   return SaveAndReload(nth, mode, name, &KelpDocument::SaveFileGZ, &KelpDocument::LoadFileGZ);
 }
 
@@ -397,9 +370,6 @@ struct Case {
 const Case kCases[] = {
     {"Parse", ParseText},
     {"ParseUtf8", ParseUtf8},
-    {"LoadFile", LoadPlain},
-    {"LoadOpenFile", LoadStream},
-    {"LoadFileGZ", LoadGz},
     {"StreamIn", StreamIn},
     {"Clone", CloneDocument},
     {"CopyConstruct", CopyDocument},
@@ -417,12 +387,13 @@ const Case kCases[] = {
 };
 
 struct Param {
-  Case c;
+  const char* name;
+  std::function<Outcome(long nth, Mode mode)> run;
   Mode mode;
 };
 
 void PrintTo(const Param& param, std::ostream* os) {
-  *os << param.c.name
+  *os << param.name
       << (param.mode == alloc_hook::kFailOnce ? ", failing once" : ", failing from then on");
 }
 
@@ -437,14 +408,14 @@ TEST_P(AllocationFailure, FailsSoundlyAtEveryAllocation) {
   Expected();
   // A first run with memory to spare: the reference, and lazy set-up in the C++ and
   // C libraries done before anything is counted.
-  Outcome first = param.c.run(kMaxAllocations + 1, param.mode);
+  Outcome first = param.run(kMaxAllocations + 1, param.mode);
   ASSERT_EQ(first.verdict, kComplete) << first.why;
 
   for (long nth = 1; nth <= kMaxAllocations; ++nth) {
     long live = alloc_hook::Live();
     Outcome run{kWrong, "threw an exception"};
     try {
-      run = param.c.run(nth, param.mode);
+      run = param.run(nth, param.mode);
     } catch (...) {
       alloc_hook::Disarm();
     }
@@ -461,16 +432,19 @@ TEST_P(AllocationFailure, FailsSoundlyAtEveryAllocation) {
 
 std::vector<Param> AllParams() {
   std::vector<Param> params;
-  for (const Case& c : kCases) {
-    params.push_back({c, alloc_hook::kFailOnce});
-    params.push_back({c, alloc_hook::kFailFromNth});
+  for (Mode mode : {alloc_hook::kFailOnce, alloc_hook::kFailFromNth}) {
+    for (const Case& c : kCases) params.push_back({c.name, c.run, mode});
+    for (const FileLoad& way : kFileLoads) {
+      params.push_back(
+          {way.name, [&way](long nth, Mode m) { return LoadFromFile(way, nth, m); }, mode});
+    }
   }
   return params;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, AllocationFailure, ::testing::ValuesIn(AllParams()),
                          [](const ::testing::TestParamInfo<Param>& row) {
-                           return std::string(row.param.c.name) +
+                           return std::string(row.param.name) +
                                   (row.param.mode == alloc_hook::kFailOnce ? "_FailOnce"
                                                                            : "_FailFromThenOn");
                          });

@@ -3,8 +3,6 @@
 // byte. None may crash, hang or read out of bounds (the sanitizer build checks the
 // last), and each must give the result a reader of the text would expect.
 #include <stdio.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <functional>
 #include <memory>
@@ -15,35 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/file_io.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-std::string TempName(const char* suffix) {
-  static int serial = 0;
-  return ::testing::TempDir() + "kelp-hostile-" + std::to_string(getpid()) + "-" +
-         std::to_string(++serial) + suffix;
-}
-
-// A file that goes away with the test.
-class TempFile {
- public:
-  TempFile(const std::string& bytes, bool gzip) : name_(TempName(gzip ? ".xml.gz" : ".xml")) {
-    if (gzip) {
-      gzFile gz = gzopen(name_.c_str(), "wb1");
-      gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
-      gzclose(gz);
-    } else {
-      FILE* f = fopen(name_.c_str(), "wb");
-      fwrite(bytes.data(), 1, bytes.size(), f);
-      fclose(f);
-    }
-  }
-  ~TempFile() { unlink(name_.c_str()); }
-  const char* name() const { return name_.c_str(); }
-
- private:
-  std::string name_;
-};
+using kelp_test::TempFile;
 
 // The text in a heap block of exactly its size plus the terminator, so that a read
 // past the end is a read out of bounds that AddressSanitizer reports.
@@ -398,22 +373,11 @@ TEST(Truncated, AFileCutInsideTheRootFailsToLoad) {
 
 // A gzip stream cut anywhere must fail to load rather than load what came before.
 TEST(Truncated, EveryCutOfAGzipStreamFailsToLoad) {
-  std::string packed;
-  {
-    TempFile file(kSmall, true);
-    FILE* f = fopen(file.name(), "rb");
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) packed.append(buf, got);
-    fclose(f);
-  }
+  const std::string packed = kelp_test::ReadPlain(TempFile(kSmall, true).name());
   // Below 2 bytes zlib cannot see the gzip magic and reads the bytes as plain text.
   for (size_t n = 2; n < packed.size(); ++n) {
     SCOPED_TRACE(n);
-    TempFile cut("", false);
-    FILE* f = fopen(cut.name(), "wb");
-    fwrite(packed.data(), 1, n, f);
-    fclose(f);
+    TempFile cut(packed.substr(0, n));
     KelpDocument doc;
     EXPECT_FALSE(doc.LoadFileGZ(cut.name()));
     EXPECT_TRUE(doc.Error());

@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/tree_dump.h"
 
 namespace {
 
-std::string Attributes(const KelpElement& e) {
-  std::string out;
-  for (const KelpAttribute* a = e.FirstAttribute(); a; a = a->Next())
-    out += std::string(out.empty() ? "" : " ") + a->Name() + "=" + a->Value();
-  return out;
-}
+using kelp_test::Attributes;
 
 TEST(ElementTest, ConstructorsSetTheTagName) {
   KelpElement e("tag");

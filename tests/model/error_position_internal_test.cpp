@@ -3,17 +3,18 @@
 
 #include "kelpdll.h"
 #include "parser/location.h"
+#include "support/errors.h"
 
 namespace {
+
+using kelp_test::HasError;
 
 TEST(ErrorPositionTest, RecordsTheTrackersRowAndColumnAtThePosition) {
   const char text[] = "<a>\n  <b x>";
   KelpDocument doc;
   KelpParsingData data(text, doc.TabSize(), 0, 0);
   doc.SetError(KELP_ERROR_READING_ATTRIBUTES, text + 6, &data, KELP_ENCODING_UNKNOWN);
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_ATTRIBUTES);
-  EXPECT_EQ(doc.ErrorRow(), 2);  // row 1 counted from 0
-  EXPECT_EQ(doc.ErrorCol(), 3);  // column 2 counted from 0
+  EXPECT_TRUE(HasError(doc, KELP_ERROR_READING_ATTRIBUTES, 2, 3));  // 1 and 2 counted from 0
 }
 
 TEST(ErrorPositionTest, ATrackerWithoutAPositionIsNoPosition) {
@@ -31,9 +32,7 @@ TEST(ErrorPositionTest, ALaterErrorDoesNotMoveTheFirstOnesPlace) {
   KelpParsingData data(text, doc.TabSize(), 0, 0);
   doc.SetError(KELP_ERROR_EMPTY_TAG, text + 1, &data, KELP_ENCODING_UNKNOWN);
   doc.SetError(KELP_ERROR_PARSING_ELEMENT, text + 7, &data, KELP_ENCODING_UNKNOWN);
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_EMPTY_TAG);
-  EXPECT_EQ(doc.ErrorRow(), 1);
-  EXPECT_EQ(doc.ErrorCol(), 2);
+  EXPECT_TRUE(HasError(doc, KELP_ERROR_EMPTY_TAG, 1, 2));
 }
 
 }  // namespace

@@ -1,46 +1,29 @@
 // The library allocates nodes and attributes with the non-throwing new. This binary
-// replaces that operator so a test can make the next such allocations fail and check
-// that every "cannot be allocated" path reports and leaves the tree sound.
-#include <cstdlib>
-#include <new>
+// links the allocation hook, so a test can make the next such allocations fail and
+// check that every "cannot be allocated" path reports and leaves the tree sound.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/alloc_hook.h"
+#include "support/errors.h"
+#include "support/tree_dump.h"
 
 namespace {
 
-// Number of non-throwing allocations still to succeed before they fail; -1 never fails.
-int allowed = -1;
+using kelp_test::Attributes;
+using kelp_test::HasError;
 
 class OutOfMemory : public ::testing::Test {
  protected:
-  void TearDown() override { allowed = -1; }
-  static void FailAfter(int successes) { allowed = successes; }
-  static void Heal() { allowed = -1; }
-};
-
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (allowed == 0) return nullptr;
-  if (allowed > 0) --allowed;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
+  void TearDown() override { Heal(); }
+  // The next `successes` non-throwing allocations succeed, every later one fails.
+  static void FailAfter(int successes) {
+    alloc_hook::Arm(successes + 1, alloc_hook::kFailFromNth, alloc_hook::kNothrowNew);
   }
-}
-
-namespace {
-
-std::string Attributes(const KelpElement& e) {
-  std::string out;
-  for (const KelpAttribute* a = e.FirstAttribute(); a; a = a->Next())
-    out += std::string(out.empty() ? "" : " ") + a->Name() + "=" + a->Value();
-  return out;
-}
+  static void Heal() { alloc_hook::Disarm(); }
+};
 
 TEST_F(OutOfMemory, SetAttributeInADocumentRecordsTheFailure) {
   KelpDocument doc;
@@ -54,10 +37,8 @@ TEST_F(OutOfMemory, SetAttributeInADocumentRecordsTheFailure) {
   Heal();
   EXPECT_EQ(Attributes(*e), "a=replaced");
   EXPECT_TRUE(doc.Error());
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_OUT_OF_MEMORY);
+  EXPECT_TRUE(HasError(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0));
   EXPECT_STREQ(doc.ErrorDesc(), "Memory allocation failed.");
-  EXPECT_EQ(doc.ErrorRow(), 0);
-  EXPECT_EQ(doc.ErrorCol(), 0);
 }
 
 TEST_F(OutOfMemory, SetAttributeOutsideADocumentFailsSilently) {

@@ -6,9 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "output/trees.h"
+#include "support/trees.h"
 
 namespace kelp_test {
+
+// One printed sample: the tree, the depth it is printed at, and the exact bytes.
+struct LayoutCase {
+  const char* name;
+  KelpNode* (*build)();
+  int depth;
+  std::string expected;
+};
 
 inline const std::vector<LayoutCase>& LayoutSamples() {
   static const std::vector<LayoutCase> samples = {

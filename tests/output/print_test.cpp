@@ -14,7 +14,9 @@
 
 #include "kelpdll.h"
 #include "output/layout_samples.h"
-#include "output/trees.h"
+#include "support/file_io.h"
+#include "support/temp_dir.h"
+#include "support/trees.h"
 
 namespace {
 
@@ -29,41 +31,6 @@ using kelp_test::Unknown;
 
 enum Channel { kTmpFile, kMemStream, kGzip };
 
-std::string ReadAll(FILE* f) {
-  std::string s;
-  rewind(f);
-  std::vector<char> buf(65536);
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) s.append(buf.data(), n);
-  return s;
-}
-
-// A gzip file in the test's temporary directory, removed at the end.
-class GzFile {
- public:
-  GzFile() : path_(::testing::TempDir() + "kelp_print_XXXXXX") {
-    int fd = mkstemp(&path_[0]);
-    if (fd >= 0) close(fd);
-  }
-  ~GzFile() { remove(path_.c_str()); }
-  gzFile OpenForWriting() const { return gzopen(path_.c_str(), "wb1"); }
-  // Everything the file holds, decompressed.
-  std::string Contents() const {
-    std::string s;
-    gzFile gz = gzopen(path_.c_str(), "rb");
-    if (!gz) return "<cannot open>";
-    std::vector<char> buf(65536);
-    int n;
-    while ((n = gzread(gz, buf.data(), static_cast<unsigned>(buf.size()))) > 0)
-      s.append(buf.data(), static_cast<size_t>(n));
-    gzclose(gz);
-    return s;
-  }
-
- private:
-  std::string path_;
-};
-
 template <typename Write>
 std::string Capture(Channel channel, Write write) {
   switch (channel) {
@@ -71,7 +38,7 @@ std::string Capture(Channel channel, Write write) {
       FILE* f = tmpfile();
       if (!f) return "<no tmpfile>";
       write(f, nullptr);
-      std::string s = ReadAll(f);
+      std::string s = kelp_test::ReadStream(f);
       fclose(f);
       return s;
     }
@@ -87,12 +54,13 @@ std::string Capture(Channel channel, Write write) {
       return s;
     }
     case kGzip: {
-      GzFile file;
-      gzFile gz = file.OpenForWriting();
+      kelp_test::TempDir dir;
+      const std::string path = dir.Path("print.gz");
+      gzFile gz = gzopen(path.c_str(), "wb1");
       if (!gz) return "<no gzip>";
       write(nullptr, gz);
       gzclose(gz);
-      return file.Contents();
+      return kelp_test::ReadGz(path);
     }
   }
   return "";

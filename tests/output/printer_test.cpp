@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
-#include "output/trees.h"
+#include "support/print.h"
+#include "support/trees.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ using kelp_test::Comment;
 using kelp_test::Decl;
 using kelp_test::Doc;
 using kelp_test::El;
+using kelp_test::Indented;
+using kelp_test::Printed;
 using kelp_test::Tx;
 using kelp_test::Unknown;
 
@@ -32,24 +35,6 @@ struct PrinterCase {
   bool sameAsPrint;      // the indented layout is also what Print writes at depth 0
 };
 
-std::string Indented(const KelpNode& node) {
-  KelpPrinter printer;
-  node.Accept(&printer);
-  return printer.Str();
-}
-
-std::string PrintedToFile(const KelpNode& node) {
-  FILE* f = tmpfile();
-  if (!f) return "<no tmpfile>";
-  node.Print(f, 0);
-  std::string s;
-  rewind(f);
-  int c;
-  while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-  fclose(f);
-  return s;
-}
-
 class Printer : public ::testing::TestWithParam<PrinterCase> {};
 
 TEST_P(Printer, IndentedLayout) {
@@ -58,7 +43,7 @@ TEST_P(Printer, IndentedLayout) {
   EXPECT_EQ(Indented(*node), c.indented);
   if (c.sameAsPrint) {
     // A lone top-level node gets its line break from the document under Print.
-    std::string printed = PrintedToFile(*node);
+    std::string printed = Printed(*node);
     if (!node->ToDocument()) printed += "\n";
     EXPECT_EQ(printed, c.indented);
   }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
-#include "output/trees.h"
+#include "support/trees.h"
 
 namespace {
 

@@ -7,9 +7,11 @@
 
 #include "kelpdll.h"
 #include "parser/scan.h"
-#include "parser/tree_dump.h"
+#include "support/tree_dump.h"
 
 namespace {
+
+using kelp_test::DumpNode;
 
 class CondensingOff : public ::testing::Test {
  protected:

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
-#include "parser/tree_dump.h"
+#include "support/tree_dump.h"
 
 namespace {
+
+using kelp_test::DumpNode;
 
 // A document holding one node of the kind under test, so that its errors are recorded.
 class InDocument : public ::testing::Test {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/errors.h"
 
 namespace {
+
+using kelp_test::HasError;
 
 // Follows a path of child indexes ("0/2"), optionally ending in "@name" for an
 // attribute of the element reached. Returns null when the path leads nowhere.
@@ -106,18 +109,14 @@ TEST(Locations, UnparsedNodesHaveNone) {
 TEST(Locations, ErrorAfterTheLastStampReportsItsOwnPlace) {
   KelpDocument doc;
   EXPECT_EQ(doc.Parse("<a>\n\t<b x='1' / ></b></a>"), nullptr);
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_EMPTY_TAG);
-  EXPECT_EQ(doc.ErrorRow(), 2);
-  EXPECT_EQ(doc.ErrorCol(), 15);
+  EXPECT_TRUE(HasError(doc, KELP_ERROR_EMPTY_TAG, 2, 15));
 }
 
 TEST(Locations, TabSizeZeroGivesErrorsTheStart) {
   KelpDocument doc;
   doc.SetTabSize(0);
   EXPECT_EQ(doc.Parse("<a>\n  </b>"), nullptr);
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_END_TAG);
-  EXPECT_EQ(doc.ErrorRow(), 1);
-  EXPECT_EQ(doc.ErrorCol(), 1);
+  EXPECT_TRUE(HasError(doc, KELP_ERROR_READING_END_TAG, 1, 1));
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include "kelpdll.h"
 #include "parser/accepts.h"
-#include "parser/tree_dump.h"
+#include "support/errors.h"
+#include "support/tree_dump.h"
 
 namespace {
+
+using kelp_test::DumpNode;
+using kelp_test::HasError;
 
 using kelp_test::Accepts;
 using kelp_test::GoodInput;
@@ -100,9 +104,7 @@ TEST_P(Rejects, WithIdAndPosition) {
   KelpDocument doc;
   EXPECT_EQ(doc.Parse(c.xml), nullptr);
   ASSERT_TRUE(doc.Error());
-  EXPECT_EQ(doc.ErrorId(), c.id) << doc.ErrorDesc();
-  EXPECT_EQ(doc.ErrorRow(), c.row);
-  EXPECT_EQ(doc.ErrorCol(), c.col);
+  EXPECT_TRUE(HasError(doc, c.id, c.row, c.col));
 }
 
 const BadInput kBadInputs[] = {

@@ -1,33 +1,14 @@
 // Parse, print, parse and print again: the two printed texts are identical, in the
 // indented layout of Print and in the compact layout of the output operators. The
 // documents cover every node kind, escaping, both quote characters and the encodings.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/print.h"
 
 namespace {
-
-std::string PrintIndented(const KelpDocument& doc) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  if (!out) return "<open_memstream failed>";
-  doc.Print(out, 0);
-  fclose(out);
-  std::string text(buffer, size);
-  free(buffer);
-  return text;
-}
-
-std::string PrintCompact(const KelpDocument& doc) {
-  std::string text;
-  text << doc;
-  return text;
-}
 
 const char* const kDocuments[] = {
     "<a/>",
@@ -53,7 +34,10 @@ TEST_P(RoundTrip, PrintsTheSameAfterAReparse) {
   KelpDocument first;
   ASSERT_NE(first.Parse(GetParam()), nullptr) << first.ErrorDesc();
 
-  for (auto print : {PrintIndented, PrintCompact}) {
+  for (bool compact : {false, true}) {
+    auto print = [compact](const KelpDocument& doc) {
+      return compact ? kelp_test::Compact(doc) : kelp_test::Printed(doc);
+    };
     std::string once = print(first);
     KelpDocument second;
     ASSERT_NE(second.Parse(once.c_str()), nullptr) << second.ErrorDesc() << "\n" << once;

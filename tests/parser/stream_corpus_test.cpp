@@ -10,20 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/print.h"
 
 namespace {
+
+using kelp_test::Compact;
 
 namespace fs = std::filesystem;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Compact(const KelpNode& node) {
-  std::string out;
-  out << node;
-  return out;
 }
 
 TEST(StreamCorpus, EveryFileStreamsAsItsTakenBytesParse) {

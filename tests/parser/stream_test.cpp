@@ -7,20 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/print.h"
 
 namespace {
 
+using kelp_test::Compact;
 using namespace std::string_literals;
 
 std::string Rest(std::istream& in) {
   in.clear();
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Compact(const KelpNode& node) {
-  std::string out;
-  out << node;
-  return out;
 }
 
 struct StreamCase {

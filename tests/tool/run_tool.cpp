@@ -4,43 +4,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/file_io.h"
+
 #include <sys/wait.h>
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void WriteGzFile(const std::string& path, const std::string& bytes) {
-  gzFile gz = gzopen(path.c_str(), "wb9");
-  if (!gz) return;
-  gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
-  gzclose(gz);
-}
-
-std::string ReadGzFile(const std::string& path) {
-  std::string text;
-  gzFile gz = gzopen(path.c_str(), "rb");
-  if (!gz) return text;
-  char buf[4096];
-  int n;
-  while ((n = gzread(gz, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  gzclose(gz);
-  return text;
-}
+using kelp_test::ReadPlain;
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
                 const std::string& input, const std::string& output) {
@@ -69,11 +41,11 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
   ToolRun run;
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (output.empty()) {
-    run.out = ReadFile(out_template);
+    run.out = ReadPlain(out_template);
     close(out_fd);
     unlink(out_template);
   }
-  run.err = ReadFile(err_template);
+  run.err = ReadPlain(err_template);
   close(err_fd);
   unlink(err_template);
   return run;

@@ -17,11 +17,4 @@ struct ToolRun {
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
                 const std::string& input = "", const std::string& output = "");
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-// Writes `bytes` gzip-compressed.
-void WriteGzFile(const std::string& path, const std::string& bytes);
-// The uncompressed content of a gzip (or plain) file.
-std::string ReadGzFile(const std::string& path);
-
 #endif  // KELP_TESTS_TOOL_RUN_TOOL_H_

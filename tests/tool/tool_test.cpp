@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/file_io.h"
+#include "support/temp_dir.h"
 #include "tool/run_tool.h"
 
 #include <sys/stat.h>
@@ -16,6 +18,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using kelp_test::ReadGz;
+using kelp_test::ReadPlain;
+using kelp_test::WriteGz;
+using kelp_test::WritePlain;
 
 const char kSmallIndented[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
@@ -58,19 +65,16 @@ std::string WithCrLf(const std::string& text) {
 class ToolDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kelp-tool-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
     for (const auto& entry : fs::directory_iterator(KELP_TOOL_DATA_DIR))
       fs::copy_file(entry.path(), dir_ / entry.path().filename());
     fs::copy_file(fs::path(KELP_EXAMPLES_DIR) / "catalog.xml", dir_ / "catalog.xml");
     fs::copy_file(fs::path(KELP_EXAMPLES_DIR) / "catalog.xml.gz", dir_ / "catalog.xml.gz");
     for (const char* name : {"small.xml", "broken.xml"})
-      WriteGzFile(Path(std::string(name) + ".gz"), ReadFile(Path(name)));
-    WriteFile(Path("broken-crlf.xml"), WithCrLf(ReadFile(Path("broken.xml"))));
+      WriteGz(Path(std::string(name) + ".gz"), ReadPlain(Path(name)));
+    WritePlain(Path("broken-crlf.xml"), WithCrLf(ReadPlain(Path("broken.xml"))));
     fixtures_ = Listing();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   ToolRun Run(const std::vector<std::string>& args, const std::string& input = "",
@@ -91,6 +95,7 @@ class ToolDir : public ::testing::Test {
     EXPECT_EQ(Listing(), added);
   }
 
+  kelp_test::TempDir tmp_;
   fs::path dir_;
   std::vector<std::string> fixtures_;
 };
@@ -362,7 +367,7 @@ TEST_F(Output, PlainFileGetsTheLayoutAndStdoutNothing) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadFile(Path("out.xml")),
+    EXPECT_EQ(ReadPlain(Path("out.xml")),
               std::string(command) == "format" ? kSmallIndented : kSmallCompact);
     ExpectOnlyAdded({"out.xml"});
   }
@@ -374,20 +379,20 @@ TEST_F(Output, GzSuffixCompresses) {
     ToolRun run = Run({command, "bom.xml", "-o", "out.xml.gz"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadFile(Path("out.xml.gz")).substr(0, 2), "\x1f\x8b");
-    EXPECT_EQ(ReadGzFile(Path("out.xml.gz")), kBomFile);  // the mark survives compression
+    EXPECT_EQ(ReadPlain(Path("out.xml.gz")).substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(ReadGz(Path("out.xml.gz")), kBomFile);  // the mark survives compression
     ExpectOnlyAdded({"out.xml.gz"});
   }
   ASSERT_EQ(Run({"format", "small.xml", "-o", "small-out.xml.gz"}).status, 0);
-  EXPECT_EQ(ReadGzFile(Path("small-out.xml.gz")), kSmallIndented);
+  EXPECT_EQ(ReadGz(Path("small-out.xml.gz")), kSmallIndented);
 }
 
 TEST_F(Output, FailedLoadLeavesTheTargetAlone) {
-  WriteFile(Path("out.xml"), "precious");
+  WritePlain(Path("out.xml"), "precious");
   ToolRun run = Run({"format", "broken.xml", "-o", "out.xml"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, BROKEN_REPORT("broken.xml"));
-  EXPECT_EQ(ReadFile(Path("out.xml")), "precious");
+  EXPECT_EQ(ReadPlain(Path("out.xml")), "precious");
   ExpectOnlyAdded({"out.xml"});
 }
 
@@ -407,7 +412,7 @@ TEST_F(Output, MissingDirectoryIsAnIoError) {
 }
 
 TEST_F(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
-  WriteFile(Path("old.xml"), "x");
+  WritePlain(Path("old.xml"), "x");
   ASSERT_EQ(chmod(Path("old.xml").c_str(), 0640), 0);
   ASSERT_EQ(Run({"format", "small.xml", "-o", "old.xml"}).status, 0);
   ASSERT_EQ(Run({"format", "small.xml", "-o", "new.xml"}).status, 0);
@@ -423,7 +428,7 @@ TEST_F(Output, ReplacedFileKeepsItsModeAndNewFileFollowsUmask) {
 TEST_F(Output, InPlaceRewrite) {
   ToolRun run = Run({"format", "small.xml", "-o", "small.xml"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(Path("small.xml")), kSmallIndented);
+  EXPECT_EQ(ReadPlain(Path("small.xml")), kSmallIndented);
   ExpectOnlyAdded({});
 }
 
@@ -446,14 +451,14 @@ TEST_F(Output, FormatIsTheLibrarysSave) {
   ASSERT_TRUE(doc.SaveFile(Path("saved.xml").c_str()));
   ToolRun run = Run({"format", "catalog.xml"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, ReadFile(Path("saved.xml")));
+  EXPECT_EQ(run.out, ReadPlain(Path("saved.xml")));
 }
 
 // ---- the bundled sample ----------------------------------------------------------------
 
 TEST_F(Output, BundledSampleMatchesItsCompressedCopy) {
-  EXPECT_EQ(ReadFile(Path("catalog.xml.gz")).substr(0, 2), "\x1f\x8b");
-  EXPECT_EQ(ReadGzFile(Path("catalog.xml.gz")), ReadFile(Path("catalog.xml")));
+  EXPECT_EQ(ReadPlain(Path("catalog.xml.gz")).substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(ReadGz(Path("catalog.xml.gz")), ReadPlain(Path("catalog.xml")));
   ToolRun plain = Run({"format", "catalog.xml"});
   ToolRun gz = Run({"format", "catalog.xml.gz"});
   EXPECT_EQ(gz.status, 0);

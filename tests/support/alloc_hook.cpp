@@ -1,7 +1,7 @@
 // See alloc_hook.h. The replacement operators allocate with malloc, so an instrumented
 // build still tracks every block; realloc and free are reached as __real_realloc and
 // __real_free because the library's references to them are wrapped at link time.
-#include "hardening/alloc_hook.h"
+#include "support/alloc_hook.h"
 
 #include <stddef.h>
 #include <stdlib.h>
@@ -19,22 +19,23 @@ bool injected = false;
 long target = 0;
 long counted = 0;
 Mode mode = kFailOnce;
+Which which = kEveryAllocation;
 long live = 0;
 
 // The C buffers the library holds at once are few (one read buffer); a small table
 // tells its blocks from those that other code frees through the same wrapper.
 void* c_blocks[64];
 
-bool ShouldFail() {
-  if (!armed) return false;
+bool ShouldFail(bool nothrow_new) {
+  if (!armed || (which == kNothrowNew && !nothrow_new)) return false;
   ++counted;
   bool fail = mode == kFailOnce ? counted == target : counted >= target;
   if (fail) injected = true;
   return fail;
 }
 
-void* Allocate(size_t size) {
-  if (ShouldFail()) return nullptr;
+void* Allocate(size_t size, bool nothrow_new) {
+  if (ShouldFail(nothrow_new)) return nullptr;
   void* p = malloc(size ? size : 1);
   if (p) ++live;
   return p;
@@ -48,9 +49,10 @@ void Release(void* p) {
 
 }  // namespace
 
-void Arm(long nth, Mode how) {
+void Arm(long nth, Mode how, Which kinds) {
   target = nth;
   mode = how;
+  which = kinds;
   counted = 0;
   injected = false;
   armed = true;
@@ -67,20 +69,20 @@ long Live() { return live; }
 }  // namespace alloc_hook
 
 void* operator new(size_t size) {
-  void* p = alloc_hook::Allocate(size);
+  void* p = alloc_hook::Allocate(size, false);
   if (!p) throw std::bad_alloc();
   return p;
 }
 void* operator new[](size_t size) {
-  void* p = alloc_hook::Allocate(size);
+  void* p = alloc_hook::Allocate(size, false);
   if (!p) throw std::bad_alloc();
   return p;
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return alloc_hook::Allocate(size);
+  return alloc_hook::Allocate(size, true);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return alloc_hook::Allocate(size);
+  return alloc_hook::Allocate(size, true);
 }
 void operator delete(void* p) noexcept { alloc_hook::Release(p); }
 void operator delete[](void* p) noexcept { alloc_hook::Release(p); }
@@ -91,7 +93,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { alloc_hook::Re
 
 extern "C" void* __wrap_realloc(void* p, size_t n) {
   using alloc_hook::c_blocks;
-  if (alloc_hook::ShouldFail()) return nullptr;
+  if (alloc_hook::ShouldFail(false)) return nullptr;
   void* q = __real_realloc(p, n);
   if (!q) return nullptr;
   for (void*& slot : c_blocks) {

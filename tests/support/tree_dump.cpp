@@ -1,16 +1,9 @@
-// A one-line picture of a parsed tree, so that a table row can state the whole shape
-// it expects: E(name)[a=1,b=2]{children}, T'text', D'cdata', C'comment', U'unknown',
-// X(version,encoding,standalone). Children of the document are joined with spaces.
-#ifndef KELP_TESTS_PARSER_TREE_DUMP_H_
-#define KELP_TESTS_PARSER_TREE_DUMP_H_
+#include "support/tree_dump.h"
 
-#include <string>
+namespace kelp_test {
+namespace {
 
-#include "kelpdll.h"
-
-inline std::string DumpNode(const KelpNode* node);
-
-inline std::string DumpChildren(const KelpNode* node, const char* separator) {
+std::string DumpChildren(const KelpNode* node, const char* separator) {
   std::string out;
   for (const KelpNode* child = node->FirstChild(); child; child = child->NextSibling()) {
     if (child != node->FirstChild()) out += separator;
@@ -19,7 +12,9 @@ inline std::string DumpChildren(const KelpNode* node, const char* separator) {
   return out;
 }
 
-inline std::string DumpNode(const KelpNode* node) {
+}  // namespace
+
+std::string DumpNode(const KelpNode* node) {
   if (const KelpElement* e = node->ToElement()) {
     std::string out = "E(" + e->ValueStr() + ")";
     if (const KelpAttribute* a = e->FirstAttribute()) {
@@ -42,4 +37,11 @@ inline std::string DumpNode(const KelpNode* node) {
   return "?";
 }
 
-#endif  // KELP_TESTS_PARSER_TREE_DUMP_H_
+std::string Attributes(const KelpElement& e) {
+  std::string out;
+  for (const KelpAttribute* a = e.FirstAttribute(); a; a = a->Next())
+    out += std::string(out.empty() ? "" : " ") + a->Name() + "=" + a->Value();
+  return out;
+}
+
+}  // namespace kelp_test

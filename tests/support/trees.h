@@ -1,11 +1,10 @@
 // Small builders for trees in memory, so a test case reads like the XML it prints:
 // El("p", {Tx("a"), El("b", {Tx("x")})}). Each returns a new heap node; the children
 // are linked with LinkEndChild and so owned by the node built.
-#ifndef KELP_TESTS_OUTPUT_TREES_H_
-#define KELP_TESTS_OUTPUT_TREES_H_
+#ifndef KELP_TESTS_SUPPORT_TREES_H_
+#define KELP_TESTS_SUPPORT_TREES_H_
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,14 +59,6 @@ inline KelpNode* Doc(std::initializer_list<KelpNode*> children = {}) {
   return Linked(new KelpDocument(), children);
 }
 
-// One printed sample: the tree, the depth it is printed at, and the exact bytes.
-struct LayoutCase {
-  const char* name;
-  KelpNode* (*build)();
-  int depth;
-  std::string expected;
-};
-
 }  // namespace kelp_test
 
-#endif  // KELP_TESTS_OUTPUT_TREES_H_
+#endif  // KELP_TESTS_SUPPORT_TREES_H_
