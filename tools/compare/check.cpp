@@ -1,0 +1,136 @@
+#include "check.h"
+
+#include <cstdio>
+
+#include "diff.h"
+#include "from_kelp.h"
+#include "from_libxml2.h"
+#include "kelpdll.h"
+
+namespace compare {
+
+namespace {
+
+bool HasBom(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char b[3] = {0, 0, 0};
+  size_t n = fread(b, 1, 3, f);
+  fclose(f);
+  return n == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+}
+
+std::string KelpError(const KelpDocument& doc) {
+  return std::string(doc.ErrorDesc()) + " (" + std::to_string(doc.ErrorRow()) + ":" +
+         std::to_string(doc.ErrorCol()) + ")";
+}
+
+// Tabs and line breaks would split the record.
+std::string Clean(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return s.empty() ? "-" : s;
+}
+
+}  // namespace
+
+Record CheckFile(const std::string& package, const std::string& path, const std::string& savePath) {
+  Record r(kFieldCount, "-");
+  r[kPackage] = package;
+  r[kPath] = path;
+
+  Libxml2Result source = ReadWithLibxml2(path);
+  r[kSource] = source.wellFormed ? "well-formed" : "not well-formed";
+  if (!source.wellFormed) {
+    r[kSourceError] = source.error;
+    r[kSourceKind] = source.kind;
+  }
+
+  KelpDocument doc;
+  bool loaded = doc.LoadFile(path.c_str());
+  r[kLoad] = loaded ? "loaded" : "failed";
+  if (!loaded) {
+    r[kLoadError] = KelpError(doc);
+    for (std::string& f : r) f = Clean(f);
+    return r;
+  }
+
+  if (source.wellFormed) {
+    Normalised normalised = source.normalised;
+    Tree kelp = ComparableTree(doc, HasBom(path), &normalised);
+    Difference d;
+    r[kTree] = "same";
+    if (!FirstDifference(kelp, source.tree, "kelp", "libxml2", &d)) {
+      r[kTree] = d.kind;
+      r[kTreeDetail] = d.detail;
+    }
+    std::string list;
+    for (const std::string& n : normalised) list += (list.empty() ? "" : ",") + n;
+    r[kNormalised] = list;
+  }
+
+  if (!doc.SaveFile(savePath.c_str())) {
+    r[kSaved] = "not saved";
+    for (std::string& f : r) f = Clean(f);
+    return r;
+  }
+  Libxml2Result saved = ReadWithLibxml2(savePath);
+  r[kSaved] = saved.wellFormed ? "well-formed" : "not well-formed";
+  if (!saved.wellFormed) {
+    r[kSavedError] = saved.error;
+    r[kSavedKind] = saved.kind;
+  }
+
+  KelpDocument again;
+  if (!again.LoadFile(savePath.c_str())) {
+    r[kReload] = "reload failed";
+    r[kReloadDetail] = KelpError(again);
+  } else {
+    Difference d;
+    r[kReload] = "same";
+    if (!FirstDifference(StoredTree(again), StoredTree(doc), "reload", "load", &d)) {
+      r[kReload] = d.kind;
+      r[kReloadDetail] = d.detail;
+    }
+  }
+
+  if (source.wellFormed && saved.wellFormed) {
+    Difference d;
+    r[kMeaning] = "same";
+    if (!FirstDifference(saved.tree, source.tree, "saved", "source", &d)) {
+      r[kMeaning] = d.kind;
+      r[kMeaningDetail] = d.detail;
+    }
+  }
+  for (std::string& f : r) f = Clean(f);
+  return r;
+}
+
+Record CrashRecord(const std::string& package, const std::string& path, const std::string& why) {
+  Record r(kFieldCount, "-");
+  r[kPackage] = package;
+  r[kPath] = path;
+  r[kLoad] = "crashed";
+  r[kLoadError] = why;
+  return r;
+}
+
+std::string FormatRecord(const Record& r) {
+  std::string line;
+  for (size_t i = 0; i < r.size(); ++i) line += (i ? "\t" : "") + r[i];
+  return line + "\n";
+}
+
+bool ParseRecord(const std::string& line, Record* r) {
+  r->clear();
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    r->push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return r->size() == kFieldCount;
+}
+
+}  // namespace compare

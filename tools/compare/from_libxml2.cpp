@@ -1,0 +1,161 @@
+#include "from_libxml2.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+namespace compare {
+
+const int kLibxml2Options = XML_PARSE_NONET | XML_PARSE_HUGE;
+const char kLibxml2OptionsText[] =
+    "XML_PARSE_NONET | XML_PARSE_HUGE, not NOENT, DTDLOAD, DTDATTR, NOCDATA or NOBLANKS; "
+    "messages caught by a structured error handler, the first error or fatal error kept";
+
+namespace {
+
+std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+std::string QualifiedName(const xmlNs* ns, const xmlChar* name) {
+  if (ns && ns->prefix) return Str(ns->prefix) + ":" + Str(name);
+  return Str(name);
+}
+
+// Text and references to a DTD's entities, as one string: "&name;" for a reference.
+std::string TextRun(const xmlNode* n, Normalised* normalised) {
+  if (n->type == XML_ENTITY_REF_NODE) {
+    normalised->insert("DTD entity left unexpanded");
+    return "&" + Str(n->name) + ";";
+  }
+  return Str(n->content);
+}
+
+void Children(const xmlNode* first, std::vector<Node>* out, Normalised* normalised);
+
+Node Element(const xmlNode* e, Normalised* normalised) {
+  Node n;
+  n.kind = Node::kElement;
+  n.name = QualifiedName(e->ns, e->name);
+  for (const xmlNs* ns = e->nsDef; ns; ns = ns->next) {
+    std::string name = ns->prefix ? "xmlns:" + Str(ns->prefix) : "xmlns";
+    // libxml2 keeps "&#38;" in a namespace name where the text had "&amp;".
+    std::string href = Str(ns->href);
+    for (size_t at; (at = href.find("&#38;")) != std::string::npos;) href.replace(at, 5, "&");
+    n.attributes.emplace_back(name, href);
+  }
+  for (const xmlAttr* a = e->properties; a; a = a->next) {
+    std::string value;
+    for (const xmlNode* c = a->children; c; c = c->next) value += TextRun(c, normalised);
+    n.attributes.emplace_back(QualifiedName(a->ns, a->name), value);
+  }
+  std::sort(n.attributes.begin(), n.attributes.end());
+  Children(e->children, &n.children, normalised);
+  return n;
+}
+
+void Children(const xmlNode* first, std::vector<Node>* out, Normalised* normalised) {
+  for (const xmlNode* c = first; c; c = c->next) {
+    Node n;
+    switch (c->type) {
+      case XML_ELEMENT_NODE:
+        out->push_back(Element(c, normalised));
+        continue;
+      case XML_TEXT_NODE:
+      case XML_ENTITY_REF_NODE:
+        if (!out->empty() && out->back().kind == Node::kText) {
+          out->back().value += TextRun(c, normalised);
+          continue;
+        }
+        n.kind = Node::kText;
+        n.value = TextRun(c, normalised);
+        break;
+      case XML_CDATA_SECTION_NODE:
+        n.kind = Node::kCdata;
+        n.value = Str(c->content);
+        break;
+      case XML_COMMENT_NODE:
+        n.kind = Node::kComment;
+        n.value = Str(c->content);
+        break;
+      case XML_PI_NODE:
+        n.kind = Node::kPi;
+        n.name = Str(c->name);
+        n.value = Str(c->content);
+        break;
+      case XML_DTD_NODE:
+        n.kind = Node::kDoctype;
+        n.name = Str(c->name);
+        break;
+      default:
+        continue;
+    }
+    out->push_back(std::move(n));
+  }
+}
+
+// The first line of the message with its quoted names and its numbers replaced, so
+// that one kind of fault counts once however many names it was met with.
+std::string MessageKind(const std::string& message) {
+  std::string line = message.substr(0, message.find('\n'));
+  std::string kind;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    size_t close = c == '\'' ? line.find('\'', i + 1) : std::string::npos;
+    if (close != std::string::npos && close > i + 1 && line.find(' ', i) > close) {
+      kind += "'X'";
+      i = close;
+    } else if (c >= '0' && c <= '9') {
+      if (kind.empty() || kind.back() != 'N') kind += 'N';
+    } else {
+      kind += c;
+    }
+  }
+  while (!kind.empty() && (kind.back() == ' ' || kind.back() == ',')) kind.pop_back();
+  return kind;
+}
+
+// Keeps the first error (not warning) libxml2 reports, and prints nothing.
+void FirstError(void* keep, xmlErrorPtr e) {
+  xmlError* first = static_cast<xmlError*>(keep);
+  if (first->code == 0 && e && e->level >= XML_ERR_ERROR) {
+    first->code = e->code;
+    first->line = e->line;
+    first->message = e->message ? xmlMemStrdup(e->message) : nullptr;
+  }
+}
+
+}  // namespace
+
+Libxml2Result ReadWithLibxml2(const std::string& path) {
+  Libxml2Result r;
+  xmlError first;
+  memset(&first, 0, sizeof first);
+  xmlSetStructuredErrorFunc(&first, FirstError);
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) {
+    r.error = r.kind = "libxml2 could not start";
+    return r;
+  }
+  xmlDocPtr doc = xmlCtxtReadFile(ctxt, path.c_str(), nullptr, kLibxml2Options);
+  if (doc && ctxt->wellFormed) {
+    r.wellFormed = true;
+    Children(doc->children, &r.tree.nodes, &r.normalised);
+    CondenseText(&r.tree.nodes, &r.normalised);
+    JoinCdata(&r.tree.nodes);
+  } else {
+    const xmlError* e = first.code ? &first : xmlCtxtGetLastError(ctxt);
+    std::string message = e && e->message ? e->message : "not read";
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    r.kind = MessageKind(message);
+    r.error = message + " (line " + std::to_string(e ? e->line : 0) + ")";
+  }
+  if (doc) xmlFreeDoc(doc);
+  xmlFreeParserCtxt(ctxt);
+  xmlFree(first.message);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  return r;
+}
+
+}  // namespace compare
