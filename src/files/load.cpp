@@ -14,6 +14,7 @@
 #include "files/chunked_read.h"
 #include "files/load_text.h"
 #include "kelpdll.h"
+#include "model/error.h"
 
 #include <sys/stat.h>
 
@@ -49,7 +50,7 @@ bool KelpDocument::TakeName(const char* filename) {
     value.swap(name);
   } catch (const std::bad_alloc&) {
     Clear();  // as any load that fails after it started
-    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
     return false;
   }
   return true;
@@ -61,7 +62,7 @@ bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
   if (!TakeName(filename)) return false;
   FILE* file = fopen(value.c_str(), "rb");
   if (!file) {
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   bool ok = LoadFile(file, encoding);
@@ -71,13 +72,13 @@ bool KelpDocument::LoadFile(const char* filename, KelpEncoding encoding) {
 
 bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
   if (!file) {
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   Clear();
   location.Clear();
   if (IsDirectory(file)) {
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
 
@@ -86,17 +87,17 @@ bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
     size_t length = 0;
     switch (ReadToEnd(file, &buf, &length)) {
       case kelp::kChunkedReadNoMemory:
-        SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+        kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
         return false;
       case kelp::kChunkedReadFailed:
-        SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+        kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
         return false;
       case kelp::kChunkedReadOk:
         break;
     }
     if (length == 0) {
       free(buf);
-      SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+      kelp::RecordError(this, KELP_ERROR_DOCUMENT_EMPTY);
       return false;
     }
     bool ok = kelp::ParseLoadedText(this, buf, length, encoding);
@@ -106,23 +107,23 @@ bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
 
   long length = ftell(file);
   if (length < 0 || fseek(file, 0, SEEK_SET) != 0) {
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   if (length == 0) {
-    SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_DOCUMENT_EMPTY);
     return false;
   }
   size_t size = static_cast<size_t>(length);
   char* buf = new (std::nothrow) char[size + 1];
   if (!buf) {
-    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
     return false;
   }
   buf[0] = '\0';
   if (fread(buf, size, 1, file) != 1) {
     delete[] buf;
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   bool ok = kelp::ParseLoadedText(this, buf, size, encoding);

@@ -15,6 +15,7 @@
 #include "files/chunked_read.h"
 #include "files/load_text.h"
 #include "kelpdll.h"
+#include "model/error.h"
 
 bool KelpDocument::LoadFileGZ(KelpEncoding encoding) { return LoadFileGZ(Value(), encoding); }
 
@@ -22,7 +23,7 @@ bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
   if (!TakeName(filename)) return false;
   gzFile file = gzopen(value.c_str(), "rb");
   if (!file) {
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   bool ok = LoadFileGZ(static_cast<void*>(file), encoding);
@@ -32,7 +33,7 @@ bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
 
 bool KelpDocument::LoadFileGZ(void* gzHandle, KelpEncoding encoding) {
   if (!gzHandle) {
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   Clear();
@@ -45,14 +46,14 @@ bool KelpDocument::LoadFileGZ(void* gzHandle, KelpEncoding encoding) {
       [file](char* dest, size_t n) -> long { return gzread(file, dest, static_cast<unsigned>(n)); },
       &buf, &length);
   if (read == kelp::kChunkedReadNoMemory) {
-    SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
     return false;
   }
   int zerr = Z_OK;
   if (read == kelp::kChunkedReadOk) gzerror(file, &zerr);
   if (read == kelp::kChunkedReadFailed || (zerr != Z_OK && zerr != Z_STREAM_END)) {
     free(buf);
-    SetError(KELP_ERROR_OPENING_FILE, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
   bool ok = kelp::ParseLoadedText(this, buf, length, encoding);

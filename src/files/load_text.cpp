@@ -3,6 +3,7 @@
 #include "files/load_text.h"
 
 #include "files/normalize.h"
+#include "model/error.h"
 
 namespace kelp {
 
@@ -14,7 +15,7 @@ bool ParseLoadedText(KelpDocument* doc, char* buf, size_t length, KelpEncoding e
   // runs to the end of the file through white space), and a load has no other way to
   // tell its caller: a file cut short must not load as a whole document.
   const char* end = doc->Parse(buf, 0, encoding);
-  if (!end && !doc->Error()) doc->SetError(KELP_ERROR, 0, 0, KELP_ENCODING_UNKNOWN);
+  if (!end && !doc->Error()) kelp::RecordError(doc, KELP_ERROR);
   return !doc->Error();
 }
 

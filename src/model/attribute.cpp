@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "model/numbers.h"
 
 namespace {
@@ -49,7 +50,7 @@ void KelpAttribute::SetDoubleValue(double v) {
   try {
     SetValue(kelp::FormatDouble(v, buf));
   } catch (const std::bad_alloc&) {
-    if (document) document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    if (document) kelp::RecordError(document, KELP_ERROR_OUT_OF_MEMORY);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "model/tree.h"
 #include "parser/location.h"
 
@@ -98,7 +99,7 @@ void KelpDocument::CopyTo(KelpDocument* target) const {
   }
   if (!complete) {
     target->error = false;
-    target->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(target, KELP_ERROR_OUT_OF_MEMORY);
   }
 }
 

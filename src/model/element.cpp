@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "model/numbers.h"
 #include "model/tree.h"
 
@@ -124,7 +125,7 @@ void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Text& name, const Te
   } catch (const std::bad_alloc&) {
   }
   if (KelpDocument* document = owner->GetDocument())
-    document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(document, KELP_ERROR_OUT_OF_MEMORY);
 }
 
 }  // namespace

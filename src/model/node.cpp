@@ -6,19 +6,15 @@
 #include <cstring>
 
 #include "kelpdll.h"
+#include "model/error.h"
 
 namespace {
-
-void RecordNotAtRoot(KelpNode* node) {
-  if (KelpDocument* document = node->GetDocument())
-    document->SetError(KELP_ERROR_DOCUMENT_NOT_AT_ROOT, 0, 0, KELP_ENCODING_UNKNOWN);
-}
 
 // The copy that the insert operations link in: null when a document is offered (which
 // only a root may be) or memory runs out.
 KelpNode* CopyToInsert(KelpNode* self, const KelpNode& model) {
   if (model.Type() == KelpNode::DOCUMENT) {
-    RecordNotAtRoot(self);
+    kelp::RecordError(self->GetDocument(), KELP_ERROR_DOCUMENT_NOT_AT_ROOT);
     return 0;
   }
   return model.Clone();
@@ -81,7 +77,7 @@ KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
 
   if (node->Type() == KelpNode::DOCUMENT) {
     delete node;
-    RecordNotAtRoot(this);
+    kelp::RecordError(GetDocument(), KELP_ERROR_DOCUMENT_NOT_AT_ROOT);
     return 0;
   }
 

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "model/error.h"
+
 namespace kelp {
 
 bool CopyAttributes(const KelpElement& from, KelpElement* to) {
@@ -45,11 +47,6 @@ KelpNode* CloneWithoutChildren(const KelpNode& node) {
   return node.Clone();
 }
 
-void RecordOutOfMemory(KelpNode* node) {
-  if (KelpDocument* document = node->GetDocument())
-    document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
-}
-
 // The node after `source` in document order, skipping its children, or null after the
 // last node below `from`; `target` climbs along with it.
 const KelpNode* Advance(const KelpNode& from, const KelpNode* source, KelpNode** target) {
@@ -74,7 +71,7 @@ bool CopyBelow(const KelpNode& from, KelpNode* top, KelpNode* reportTo) {
     }
     KelpNode* copy = CloneWithoutChildren(*source);
     if (!copy) {
-      RecordOutOfMemory(reportTo);
+      RecordError(reportTo->GetDocument(), KELP_ERROR_OUT_OF_MEMORY);
       complete = false;
     }
     KelpNode* linked = copy ? target->LinkEndChild(copy) : 0;
@@ -99,7 +96,7 @@ bool CopyChildren(const KelpNode& from, KelpNode* to) {
     // is making.
     KelpNode* copy = CloneWithoutChildren(*child);
     if (!copy) {
-      RecordOutOfMemory(to);
+      RecordError(to->GetDocument(), KELP_ERROR_OUT_OF_MEMORY);
       complete = false;
       continue;
     }

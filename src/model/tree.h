@@ -4,6 +4,7 @@
 #define KELP_MODEL_TREE_H_
 
 #include "kelpdll.h"
+#include "model/error.h"
 
 namespace kelp {
 
@@ -37,8 +38,7 @@ void Assign(Kind* target, const Kind& source, Clear clear, CopyFrom copyFrom) {
   }
   KelpNode* saved = static_cast<const KelpNode&>(source).Clone();
   if (!saved) {
-    if (KelpDocument* document = target->GetDocument())
-      document->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(target->GetDocument(), KELP_ERROR_OUT_OF_MEMORY);
     return;
   }
   clear();

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "parser/chars.h"
 #include "parser/location.h"
 #include "parser/node_document.h"
@@ -32,7 +33,7 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
     ClearError();
 
     if (!p || !*p) {
-      SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, KELP_ENCODING_UNKNOWN);
+      kelp::RecordError(this, KELP_ERROR_DOCUMENT_EMPTY);
       return 0;
     }
 
@@ -64,9 +65,8 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       if (!p && !Error() && (node->ToDeclaration() || node->ToComment())) {
         // Reported where the node starts. Its attributes were stamped after that, and
         // stamps only move forward, so the node's own location is copied in.
-        SetError(
-            node->ToDeclaration() ? KELP_ERROR_PARSING_DECLARATION : KELP_ERROR_PARSING_COMMENT, 0,
-            0, encoding);
+        kelp::RecordError(this, node->ToDeclaration() ? KELP_ERROR_PARSING_DECLARATION
+                                                      : KELP_ERROR_PARSING_COMMENT);
         errorLocation = node->location;
       }
 
@@ -86,7 +86,7 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
     }
 
     if (!firstChild) {
-      SetError(KELP_ERROR_DOCUMENT_EMPTY, 0, 0, encoding);
+      kelp::RecordError(this, KELP_ERROR_DOCUMENT_EMPTY);
       return 0;
     }
     return p;
@@ -117,7 +117,7 @@ KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {
   }
 
   if (!node) {
-    if (KelpDocument* doc = GetDocument()) doc->SetError(KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+    kelp::RecordError(GetDocument(), KELP_ERROR_OUT_OF_MEMORY);
     return 0;
   }
   node->parent = this;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "parser/chars.h"
 #include "parser/location.h"
 #include "parser/node_document.h"
@@ -58,7 +59,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
   p = kelp::SkipWhiteSpace(p, encoding);
 
   if (!p || !*p) {
-    kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
+    kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
     return 0;
   }
   if (data) {
@@ -66,7 +67,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     location = data->Cursor();
   }
   if (*p != '<' || depth > KELP_MAX_DEPTH) {
-    kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, p, data, encoding);
+    kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, p, data, encoding);
     return 0;
   }
 
@@ -78,7 +79,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     value.clear();
   }
   if (!p || !*p) {
-    kelp::Fail(doc, KELP_ERROR_READING_ELEMENT_NAME, nameStart, data, encoding);
+    kelp::RecordError(doc, KELP_ERROR_READING_ELEMENT_NAME, nameStart, data, encoding);
     return 0;
   }
 
@@ -86,14 +87,14 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     const char* beforeSpace = p;
     p = kelp::SkipWhiteSpace(p, encoding);
     if (!p || !*p) {
-      kelp::Fail(doc, KELP_ERROR_READING_ATTRIBUTES, beforeSpace, data, encoding);
+      kelp::RecordError(doc, KELP_ERROR_READING_ATTRIBUTES, beforeSpace, data, encoding);
       return 0;
     }
 
     if (*p == '/') {
       ++p;
       if (*p != '>') {
-        kelp::Fail(doc, KELP_ERROR_EMPTY_TAG, p, data, encoding);
+        kelp::RecordError(doc, KELP_ERROR_EMPTY_TAG, p, data, encoding);
         return 0;
       }
       return p + 1;
@@ -106,14 +107,14 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
 
     KelpAttribute* attrib = new (std::nothrow) KelpAttribute();
     if (!attrib) {
-      kelp::Fail(doc, KELP_ERROR_OUT_OF_MEMORY, beforeSpace, data, encoding);
+      kelp::RecordError(doc, KELP_ERROR_OUT_OF_MEMORY, beforeSpace, data, encoding);
       return 0;
     }
     attrib->SetDocument(doc);
     const char* attribStart = p;
     p = attrib->Parse(p, data, encoding);
     if (!p || !*p) {
-      kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
+      kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
       delete attrib;
       return 0;
     }
@@ -124,7 +125,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
       // Inside an element the parent's content reader reports the failure; at the top
       // level nothing else would, and the rest of the document would be dropped silently.
       if (parent && parent->ToDocument())
-        kelp::Fail(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
+        kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
       return 0;
     }
     attributeSet.Add(attrib);
@@ -144,7 +145,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
     if (*p != '<') {
       KelpText* text = new (std::nothrow) KelpText("");
       if (!text) {
-        kelp::Fail(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
+        kelp::RecordError(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
         return 0;
       }
       // As for a node identified at a '<': its parse finds the document through it
@@ -157,7 +158,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
         open->LinkEndChild(text);
     } else if (p[1] == '/') {
       if (!AtEndTag(p, open->value)) {
-        kelp::Fail(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
+        kelp::RecordError(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
         return 0;
       }
       p += open->value.size() + 3;
@@ -188,7 +189,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
 
   // Content that ends with the input leaves the elements open. An element whose own
   // content ran out records nothing; every element around it saw a child fail.
-  if (!p || open != this) kelp::Fail(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
+  if (!p || open != this) kelp::RecordError(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
   return 0;
 }
 
@@ -205,19 +206,19 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
     const char* nameStart = p;
     p = kelp::ReadName(p, &name, encoding);
     if (!p || !*p) {
-      kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
+      kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
       return 0;
     }
 
     p = kelp::SkipWhiteSpace(p, encoding);
     if (!p || !*p || *p != '=') {
-      kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+      kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
       return 0;
     }
 
     p = kelp::SkipWhiteSpace(p + 1, encoding);
     if (!p || !*p) {
-      kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+      kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
       return 0;
     }
 
@@ -231,7 +232,7 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
     while (*p && !kelp::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
       if (*p == '\'' || *p == '"') {
         value.assign(start, p - start);  // a declaration keeps what was read
-        kelp::Fail(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+        kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
         return 0;
       }
       ++p;

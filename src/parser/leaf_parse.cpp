@@ -12,6 +12,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "parser/chars.h"
 #include "parser/doctype.h"
 #include "parser/location.h"
@@ -39,7 +40,7 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
     if (cdata || startsCdata) {
       cdata = true;
       if (!startsCdata) {
-        kelp::Fail(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
+        kelp::RecordError(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
         return 0;
       }
       p += kCdataStartLength;
@@ -72,7 +73,7 @@ const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncodin
       location = data->Cursor();
     }
     if (!p || !kelp::StringEqual(p, "<!--", false, encoding)) {
-      kelp::Fail(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
+      kelp::RecordError(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
       return 0;
     }
     return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
@@ -88,7 +89,7 @@ const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncodin
       location = data->Cursor();
     }
     if (!p || *p != '<') {
-      kelp::Fail(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
+      kelp::RecordError(doc, KELP_ERROR_PARSING_UNKNOWN, p, data, encoding);
       return 0;
     }
 
@@ -117,7 +118,7 @@ const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEnc
     p = kelp::SkipWhiteSpace(p, enc);
     KelpDocument* doc = kelp::DocumentOf(this, data);
     if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
-      kelp::Fail(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
+      kelp::RecordError(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
       return 0;
     }
     if (data) {

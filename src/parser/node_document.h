@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "parser/location.h"
 
 namespace kelp {
@@ -18,12 +19,6 @@ inline KelpDocument* DocumentOf(KelpNode* node, KelpParsingData* data) {
   return node->GetDocument();
 }
 
-// Records an error on `doc` when there is one.
-inline void Fail(KelpDocument* doc, int err, const char* pos, KelpParsingData* data,
-                 KelpEncoding encoding) {
-  if (doc) doc->SetError(err, pos, data, encoding);
-}
-
 // Runs one parse `step` (a whole node, a whole subtree, a whole stream read). When a
 // string or buffer cannot grow, the step ends there: KELP_ERROR_OUT_OF_MEMORY goes to
 // `doc` and the result is null (false). Every node made so far is linked or owned when
@@ -34,7 +29,7 @@ auto ReportingOutOfMemory(KelpDocument* doc, Step step) -> decltype(step()) {
   try {
     return step();
   } catch (const std::bad_alloc&) {
-    Fail(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, KELP_ENCODING_UNKNOWN);
+    RecordError(doc, KELP_ERROR_OUT_OF_MEMORY);
     return decltype(step())();
   }
 }

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/error.h"
 #include "parser/chars.h"
 #include "parser/doctype.h"
 #include "parser/node_document.h"
@@ -26,10 +27,6 @@ namespace {
 
 const size_t kInitialBufferSize = 8000;
 
-void RecordError(KelpNode* node, int error) {
-  if (KelpDocument* doc = node->GetDocument()) doc->SetError(error, 0, 0, KELP_ENCODING_UNKNOWN);
-}
-
 void Append(KELP_STRING* tag, int c) { tag->push_back(static_cast<char>(c)); }
 
 // Takes the next character into `tag`. A 0 byte or the end of the stream ends the node
@@ -37,7 +34,7 @@ void Append(KELP_STRING* tag, int c) { tag->push_back(static_cast<char>(c)); }
 bool TakeChar(KelpNode* node, std::istream* in, KELP_STRING* tag, int* c) {
   *c = in->get();
   if (*c <= 0) {
-    RecordError(node, KELP_ERROR_NULL_OR_EOF);
+    kelp::RecordError(node->GetDocument(), KELP_ERROR_NULL_OR_EOF);
     return false;
   }
   Append(tag, *c);
@@ -130,7 +127,7 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
 
 void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
   if (!StreamTo(in, '<', tag)) {
-    SetError(KELP_ERROR_EMPTY_TAG, 0, 0, KELP_ENCODING_UNKNOWN);
+    kelp::RecordError(this, KELP_ERROR_EMPTY_TAG);
     return;
   }
   while (in->good()) {
@@ -138,7 +135,7 @@ void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
     while (in->good() && in->peek() != '>') {
       int c = in->get();
       if (c <= 0) {
-        SetError(KELP_ERROR_NULL_OR_EOF, 0, 0, KELP_ENCODING_UNKNOWN);
+        kelp::RecordError(this, KELP_ERROR_NULL_OR_EOF);
         break;
       }
       Append(tag, c);
@@ -147,7 +144,7 @@ void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
 
     std::unique_ptr<KelpNode> node(Identify(tag->c_str() + tagIndex, KELP_ENCODING_UNKNOWN));
     if (!node) {
-      SetError(KELP_ERROR, 0, 0, KELP_ENCODING_UNKNOWN);
+      kelp::RecordError(this, KELP_ERROR);
       return;
     }
     if (node->ToUnknown() && IsDoctype(*tag, tagIndex)) {
@@ -158,7 +155,7 @@ void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
     if (node->ToElement()) return;  // the root element completes the document
   }
   // The stream gave out before a root element was complete.
-  SetError(KELP_ERROR, 0, 0, KELP_ENCODING_UNKNOWN);
+  kelp::RecordError(this, KELP_ERROR);
 }
 
 void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
@@ -166,7 +163,7 @@ void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
   for (const KelpNode* node = parent; node; node = node->parent)
     if (node->ToElement()) ++depth;
   if (depth > KELP_MAX_DEPTH) {
-    RecordError(this, KELP_ERROR_PARSING_ELEMENT);
+    kelp::RecordError(GetDocument(), KELP_ERROR_PARSING_ELEMENT);
     return;
   }
   if (!StreamStartTag(this, in, tag)) return;
@@ -196,7 +193,7 @@ void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
       if (!in->good()) return;
       int c = in->peek();
       if (c <= 0) {
-        RecordError(this, KELP_ERROR_NULL_OR_EOF);
+        kelp::RecordError(GetDocument(), KELP_ERROR_NULL_OR_EOF);
         return;
       }
       if (c == '>') break;
@@ -215,7 +212,7 @@ void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
       if (!in->good()) return;
       int c = in->get();
       if (c <= 0) {
-        RecordError(this, KELP_ERROR_NULL_OR_EOF);
+        kelp::RecordError(GetDocument(), KELP_ERROR_NULL_OR_EOF);
       } else {
         Append(tag, c);
       }
@@ -227,7 +224,7 @@ void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
     if (!node) return;
     if (node->ToElement()) {
       if (depth + open > KELP_MAX_DEPTH) {
-        RecordError(this, KELP_ERROR_PARSING_ELEMENT);
+        kelp::RecordError(GetDocument(), KELP_ERROR_PARSING_ELEMENT);
         return;
       }
       if (StreamStartTag(node.get(), in, tag)) ++open;
@@ -244,7 +241,7 @@ void KelpText::StreamIn(std::istream* in, KELP_STRING* tag) {
     int c = in->peek();
     if (!cdata && c == '<') return;
     if (c <= 0) {
-      RecordError(this, KELP_ERROR_NULL_OR_EOF);
+      kelp::RecordError(GetDocument(), KELP_ERROR_NULL_OR_EOF);
       return;
     }
     in->get();
