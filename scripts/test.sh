@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal release build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, where a leak or a UB report fails.
+# Checks the layout of every C++ file against .clang-format, then builds and runs every
+# test twice: a normal release build, then a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where a leak or a UB report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,7 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)  # the installed-package test
+command -v clang-format >/dev/null || need+=(clang-format)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
@@ -18,6 +20,16 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "missing Debian packages: ${need[*]}" >&2
     exit 1
   fi
+fi
+
+# Every C++ file must be laid out as .clang-format says.
+mapfile -t sources < <(find include src tests tools bench fuzz examples -type f \
+  \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+if ! report=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1); then
+  mapfile -t unformatted < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' <<<"$report" | sort -u)
+  echo "$report" | head -20 >&2
+  echo "not laid out as .clang-format says; run: clang-format -i ${unformatted[*]}" >&2
+  exit 1
 fi
 
 jobs=$(nproc)

@@ -4,35 +4,24 @@
 // '&' vanishes, a reference that decodes to white space is kept while the same white
 // space read back is condensed, a comment body is decoded but printed raw), so the
 // first print of a malformed or unusual file may read back a little differently; the
-// second print must then be a fixed point. Skipped where the corpus is not checked out.
+// second print must then be a fixed point. Built where the corpus is found.
+#include "support/corpus.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/file_io.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(KELP_CORPUS_DIR, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(it->path());
-  }
-  return files;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kelp_test::CorpusFiles;
+using kelp_test::ReadPlain;
 
 // Parses `text` and prints it compactly; "" when it does not parse.
 std::string Reprint(const std::string& text) {
@@ -44,13 +33,12 @@ std::string Reprint(const std::string& text) {
 }
 
 TEST(Corpus, EveryFileParsesSafelyAndPrintsStably) {
-  if (!fs::is_directory(KELP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << KELP_CORPUS_DIR;
-  std::vector<fs::path> files = CorpusFiles();
+  std::vector<fs::path> files = CorpusFiles(KELP_CORPUS_DIR);
   ASSERT_FALSE(files.empty());
 
   int parsed = 0;
   for (const fs::path& path : files) {
-    std::string once = Reprint(ReadAll(path));
+    std::string once = Reprint(ReadPlain(path));
     if (once.empty()) continue;
     ++parsed;
     std::string twice = Reprint(once);
@@ -64,8 +52,7 @@ TEST(Corpus, EveryFileParsesSafelyAndPrintsStably) {
 }
 
 TEST(Corpus, LoadFileReadsEveryFileSafely) {
-  if (!fs::is_directory(KELP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << KELP_CORPUS_DIR;
-  for (const fs::path& path : CorpusFiles()) {
+  for (const fs::path& path : CorpusFiles(KELP_CORPUS_DIR)) {
     KelpDocument doc;
     bool loaded = doc.LoadFile(path.c_str());
     EXPECT_EQ(loaded, !doc.Error()) << path;

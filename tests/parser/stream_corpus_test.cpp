@@ -1,8 +1,7 @@
 // Stream input over the W3C conformance files: whatever a file holds, reading it from a
 // stream neither crashes nor loses bytes, and the document read equals the parse of
-// exactly the bytes taken from the stream. Skipped where the corpus is not checked out.
+// exactly the bytes taken from the stream. Built where the corpus is found.
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -10,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "support/corpus.h"
+#include "support/file_io.h"
 #include "support/print.h"
 
 namespace {
@@ -18,19 +19,10 @@ using kelp_test::Compact;
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(StreamCorpus, EveryFileStreamsAsItsTakenBytesParse) {
-  if (!fs::is_directory(KELP_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << KELP_CORPUS_DIR;
   int streamed = 0;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(KELP_CORPUS_DIR, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string text = ReadAll(it->path());
+  for (const fs::path& path : kelp_test::CorpusFiles(KELP_CORPUS_DIR)) {
+    const std::string text = kelp_test::ReadPlain(path);
     // A 0 byte that ends a node is taken but not kept; such files only have to survive.
     const bool hasNul = text.find('\0') != std::string::npos;
 
@@ -44,8 +36,8 @@ TEST(StreamCorpus, EveryFileStreamsAsItsTakenBytesParse) {
 
     KelpDocument parsed;
     parsed.Parse(text.substr(0, text.size() - rest.size()).c_str());
-    EXPECT_EQ(Compact(doc), Compact(parsed)) << it->path();
-    EXPECT_EQ(doc.ErrorId(), parsed.ErrorId()) << it->path();
+    EXPECT_EQ(Compact(doc), Compact(parsed)) << path;
+    EXPECT_EQ(doc.ErrorId(), parsed.ErrorId()) << path;
   }
   EXPECT_GT(streamed, 0);
 }
