@@ -52,8 +52,8 @@
 #define KELP_STRING std::string
 
 /// Library version.
-#define KELP_VERSION_MAJOR 0
-#define KELP_VERSION_MINOR 1
+#define KELP_VERSION_MAJOR 1
+#define KELP_VERSION_MINOR 0
 #define KELP_VERSION_PATCH 0
 
 /// The deepest element nesting the parser and the stream reader accept. The root element

@@ -16,18 +16,30 @@ if(KELP_PKG_CONFIG AND KELP_READELF)
     # An instrumented library needs an instrumented host: the runtime must load first.
     set(host_flags "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
   endif()
-  add_test(NAME InstalledPackage.BuildsAndRunsHost
-    COMMAND ${CMAKE_COMMAND}
-      -DKELP_BUILD_DIR=${PROJECT_BINARY_DIR}
-      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer
-      -DCONSUMER_DIR=${CMAKE_CURRENT_SOURCE_DIR}/consumer
-      -DGENERATOR=${CMAKE_GENERATOR}
-      -DCXX=${CMAKE_CXX_COMPILER}
-      -DPKG_CONFIG=${KELP_PKG_CONFIG}
-      -DREADELF=${KELP_READELF}
-      -DHOST_FLAGS=${host_flags}
-      -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/run.cmake)
-  set_tests_properties(InstalledPackage.BuildsAndRunsHost PROPERTIES TIMEOUT 600)
+  # One test per kind of library; the kind this tree did not build is built by the test.
+  foreach(kind shared static)
+    add_test(NAME InstalledPackage.BuildsAndRunsHost.${kind}
+      COMMAND ${CMAKE_COMMAND}
+        -DKIND=${kind}
+        -DBUILD_DIR=${PROJECT_BINARY_DIR}
+        -DBUILD_KIND=${KELP_LIBRARY_KIND}
+        -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -DBUILD_TYPE=${CMAKE_BUILD_TYPE}
+        -DSANITIZE=${KELP_SANITIZE}
+        -DWITH_TOOL=${KELP_BUILD_TOOLS}
+        -DSOVERSION=${PROJECT_VERSION_MAJOR}
+        -DDOC_DIR=${CMAKE_INSTALL_DOCDIR}
+        -DMAN_DIR=${CMAKE_INSTALL_MANDIR}
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer-${kind}
+        -DCONSUMER_DIR=${CMAKE_CURRENT_SOURCE_DIR}/consumer
+        -DGENERATOR=${CMAKE_GENERATOR}
+        -DCXX=${CMAKE_CXX_COMPILER}
+        -DPKG_CONFIG=${KELP_PKG_CONFIG}
+        -DREADELF=${KELP_READELF}
+        -DHOST_FLAGS=${host_flags}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/consumer/run.cmake)
+    set_tests_properties(InstalledPackage.BuildsAndRunsHost.${kind} PROPERTIES TIMEOUT 600)
+  endforeach()
 else()
   message(WARNING "pkg-config or readelf not found: the installed-package test is skipped")
 endif()

@@ -1,4 +1,4 @@
-// A host that reaches the library only through the installed header and shared library:
+// A host that reaches the library only through the installed header and library:
 // it builds, navigates, streams and prints trees, and exits non-zero on any mismatch.
 #include <cstdio>
 #include <sstream>

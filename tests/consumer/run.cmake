@@ -1,10 +1,17 @@
-# Installs a built Kelp into a scratch prefix, then builds and runs the host program of
-# this folder against that install twice: through find_package(Kelp) and through
-# pkg-config. Run with cmake -P and:
-#   KELP_BUILD_DIR  the build tree to install      WORK_DIR   scratch folder (emptied)
-#   CONSUMER_DIR    this folder                    GENERATOR  CMake generator to use
-#   CXX             the C++ compiler               PKG_CONFIG the pkg-config program
-#   READELF         readelf, for the SONAME        HOST_FLAGS extra compile and link flags
+# Installs Kelp into a scratch prefix, then builds and runs the host program of this
+# folder against that install twice, through find_package(Kelp) and through pkg-config,
+# and runs the installed kelp tool from the prefix, before and after the prefix moves.
+# Run with cmake -P and:
+#   KIND          shared or static: the library to install and link
+#   BUILD_DIR     the project's build tree; BUILD_KIND the kind of library it built
+#   SOURCE_DIR    the project's sources, for a build of the other kind
+#   BUILD_TYPE    its CMAKE_BUILD_TYPE        SANITIZE   its KELP_SANITIZE
+#   WITH_TOOL     whether it builds the tool  SOVERSION  the expected soname version
+#   WORK_DIR      scratch folder (emptied)    CONSUMER_DIR  this folder
+#   GENERATOR     CMake generator to use      CXX        the C++ compiler
+#   PKG_CONFIG    the pkg-config program      READELF    readelf, for the dynamic section
+#   DOC_DIR       its CMAKE_INSTALL_DOCDIR    MAN_DIR    its CMAKE_INSTALL_MANDIR
+#   HOST_FLAGS    extra compile and link flags of the host
 cmake_minimum_required(VERSION 3.21)
 
 function(run)
@@ -15,28 +22,71 @@ function(run)
   set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
+function(expect_match text regex what)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${what}: no match for ${regex} in:\n${text}")
+  endif()
+endfunction()
+
+# The installed programs must find their library on their own.
+unset(ENV{LD_LIBRARY_PATH})
 separate_arguments(host_flags UNIX_COMMAND "${HOST_FLAGS}")
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${KELP_BUILD_DIR} --prefix ${prefix})
+
+# The build tree already holds one kind; the other is built here, as a user would.
+if(KIND STREQUAL BUILD_KIND)
+  set(installed ${BUILD_DIR})
+else()
+  set(installed ${WORK_DIR}/kelp-build)
+  if(KIND STREQUAL "shared")
+    set(shared ON)
+  else()
+    set(shared OFF)
+  endif()
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${installed} -G ${GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DBUILD_SHARED_LIBS=${shared}
+      -DKELP_BUILD_TESTS=OFF -DKELP_BUILD_TOOLS=${WITH_TOOL} -DKELP_SANITIZE=${SANITIZE}
+      -DCMAKE_INSTALL_DOCDIR=${DOC_DIR} -DCMAKE_INSTALL_MANDIR=${MAN_DIR})
+  run(${CMAKE_COMMAND} --build ${installed} --parallel 4)
+endif()
+run(${CMAKE_COMMAND} --install ${installed} --prefix ${prefix})
 
 # The layout a packager expects, found without knowing the library directory's name.
-file(GLOB_RECURSE config RELATIVE ${prefix} ${prefix}/*/cmake/Kelp/kelp-config.cmake)
+file(GLOB_RECURSE config ${prefix}/*/cmake/Kelp/kelp-config.cmake)
 file(GLOB_RECURSE pc ${prefix}/*/pkgconfig/kelp.pc)
-file(GLOB_RECURSE real ${prefix}/*/libkelp.so.*.*.*)
-if(NOT EXISTS ${prefix}/include/kelpdll.h OR NOT config OR NOT pc OR NOT real)
+file(GLOB_RECURSE shared_libs ${prefix}/*/libkelp.so*)
+file(GLOB_RECURSE static_libs ${prefix}/*/libkelp.a)
+if(NOT EXISTS ${prefix}/include/kelpdll.h OR NOT config OR NOT pc)
   message(FATAL_ERROR "incomplete install in ${prefix}")
 endif()
-get_filename_component(libdir ${real} DIRECTORY)
-foreach(link libkelp.so libkelp.so.0)
-  if(NOT IS_SYMLINK ${libdir}/${link})
-    message(FATAL_ERROR "${libdir}/${link} is not a symbolic link")
+get_filename_component(pc_dir ${pc} DIRECTORY)
+get_filename_component(libdir ${pc_dir} DIRECTORY)
+file(RELATIVE_PATH libdir_name ${prefix} ${libdir})
+if(KIND STREQUAL "shared")
+  if(static_libs OR NOT EXISTS ${libdir}/libkelp.so.${SOVERSION})
+    message(FATAL_ERROR "a shared install holds libkelp.so.${SOVERSION} alone: ${shared_libs} ${static_libs}")
   endif()
-endforeach()
-run(${READELF} -d ${real})
-if(NOT run_output MATCHES "Library soname: \\[libkelp\\.so\\.0\\]")
-  message(FATAL_ERROR "SONAME is not libkelp.so.0:\n${run_output}")
+  foreach(link libkelp.so libkelp.so.${SOVERSION})
+    if(NOT IS_SYMLINK ${libdir}/${link})
+      message(FATAL_ERROR "${libdir}/${link} is not a symbolic link")
+    endif()
+  endforeach()
+  run(${READELF} -d ${libdir}/libkelp.so.${SOVERSION})
+  expect_match("${run_output}" "Library soname: \\[libkelp\\.so\\.${SOVERSION}\\]" "SONAME")
+else()
+  if(shared_libs OR NOT static_libs)
+    message(FATAL_ERROR "a static install holds libkelp.a alone: ${shared_libs} ${static_libs}")
+  endif()
 endif()
+
+# A program that must not depend on libkelp.so when the library is static.
+function(check_linkage program)
+  run(${READELF} -d ${program})
+  if(KIND STREQUAL "static" AND run_output MATCHES "libkelp")
+    message(FATAL_ERROR "${program} needs a shared libkelp:\n${run_output}")
+  endif()
+endfunction()
 
 # CMake: find_package(Kelp) and Kelp::kelp.
 set(build ${WORK_DIR}/cmake-build)
@@ -52,10 +102,14 @@ endif()
 run(${CMAKE_COMMAND} --build ${build})
 run(${build}/consumer)
 message(STATUS "find_package: ${run_output}")
+check_linkage(${build}/consumer)
 
-# pkg-config, as a Makefile would use it.
-set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
-run(${PKG_CONFIG} --cflags --libs kelp)
+# pkg-config, as a Makefile would use it: a static library needs --static for zlib.
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+if(KIND STREQUAL "static")
+  set(pc_static --static)
+endif()
+run(${PKG_CONFIG} ${pc_static} --cflags --libs kelp)
 string(STRIP "${run_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${PKG_CONFIG} --variable=libdir kelp)
@@ -65,3 +119,64 @@ run(${CXX} -std=c++17 -Wall -Wextra -Werror -pedantic ${host_flags}
     -o ${WORK_DIR}/consumer-pkg-config)
 run(${WORK_DIR}/consumer-pkg-config)
 message(STATUS "pkg-config: ${run_output}")
+check_linkage(${WORK_DIR}/consumer-pkg-config)
+
+# The docs and the manual page; the page names every command that the tool lists.
+set(docdir ${prefix}/${DOC_DIR})
+foreach(doc README.md api-tour.md kelp-tool.md examples/catalog.xml examples/broken.xml
+            examples/build_tree.cpp)
+  if(NOT EXISTS ${docdir}/${doc})
+    message(FATAL_ERROR "${docdir}/${doc} is not installed")
+  endif()
+endforeach()
+if(NOT WITH_TOOL)
+  return()
+endif()
+set(tool ${prefix}/bin/kelp)
+set(man ${prefix}/${MAN_DIR}/man1/kelp.1)
+if(NOT EXISTS ${man})
+  message(FATAL_ERROR "${man} is not installed")
+endif()
+file(READ ${man} man_page)
+run(${tool} --help)
+string(REGEX MATCH "\nCommands:\n(  [^\n]*\n)+" commands "${run_output}")
+string(REGEX MATCHALL "\n  [a-z]+" commands "${commands}")
+if(NOT commands)
+  message(FATAL_ERROR "no commands in kelp --help:\n${run_output}")
+endif()
+foreach(command ${commands})
+  string(STRIP "${command}" command)
+  expect_match("${man_page}" "\n\\.BI? ${command}[ \n]" "kelp.1 on ${command}")
+endforeach()
+
+# The installed tool runs from its prefix, and from wherever the prefix is moved.
+check_linkage(${tool})
+if(KIND STREQUAL "shared")
+  run(${READELF} -d ${tool})
+  expect_match("${run_output}" "RUNPATH[^\n]*\\[\\$ORIGIN/\\.\\./${libdir_name}\\]" "the tool's RUNPATH")
+endif()
+function(check_tool prefix)
+  set(examples ${prefix}/${DOC_DIR}/examples)
+  run(${prefix}/bin/kelp get ${examples}/catalog.xml "catalog/book[2]/title")
+  if(NOT run_output STREQUAL "Tides & Currents\n")
+    message(FATAL_ERROR "kelp get from ${prefix} printed: ${run_output}")
+  endif()
+  execute_process(COMMAND ${prefix}/bin/kelp check ${examples}/broken.xml
+                  RESULT_VARIABLE result ERROR_VARIABLE err)
+  if(NOT result EQUAL 1 OR NOT err MATCHES "broken.xml:4:18: error: ")
+    message(FATAL_ERROR "kelp check from ${prefix} gave ${result}:\n${err}")
+  endif()
+endfunction()
+check_tool(${prefix})
+set(moved ${WORK_DIR}/moved/somewhere/else)
+file(MAKE_DIRECTORY ${WORK_DIR}/moved/somewhere)
+file(RENAME ${prefix} ${moved})
+check_tool(${moved})
+# kelp.pc follows the move as well.
+set(ENV{PKG_CONFIG_PATH} ${moved}/${libdir_name}/pkgconfig)
+run(${PKG_CONFIG} --variable=includedir kelp)
+string(STRIP "${run_output}" moved_include)
+get_filename_component(moved_include ${moved_include} REALPATH)
+if(NOT moved_include STREQUAL "${moved}/include")
+  message(FATAL_ERROR "kelp.pc of the moved prefix points at ${moved_include}")
+endif()
