@@ -7,8 +7,8 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
+#include "model/location.h"
 #include "model/tree.h"
-#include "parser/location.h"
 
 namespace {
 

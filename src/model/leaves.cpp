@@ -3,8 +3,8 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/chars.h"
 #include "model/tree.h"
-#include "parser/chars.h"
 
 namespace {
 

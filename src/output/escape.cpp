@@ -16,8 +16,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/chars.h"
 #include "output/sink.h"
-#include "parser/chars.h"
 
 #if defined(__GNUC__)
 #define KELP_ALWAYS_INLINE inline __attribute__((always_inline))

@@ -15,7 +15,7 @@
 #include "kelpdll.h"
 #include "model/error.h"
 #include "parser/chars.h"
-#include "parser/location.h"
+#include "model/location.h"
 #include "parser/node_document.h"
 #include "parser/scan.h"
 

@@ -7,7 +7,7 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
-#include "parser/location.h"
+#include "model/location.h"
 
 namespace kelp {
 

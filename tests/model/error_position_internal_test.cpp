@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
-#include "parser/location.h"
+#include "model/location.h"
 #include "support/errors.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/location.h"
+#include "model/location.h"
 
 namespace {
 

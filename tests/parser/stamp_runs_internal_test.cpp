@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "parser/chars.h"
-#include "parser/location.h"
+#include "model/location.h"
 
 namespace {
 

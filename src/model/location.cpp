@@ -8,13 +8,13 @@
 // counting off, so everything reports the start location. A walk that meets the
 // terminator before its target is dropped whole, which keeps the cursor from running
 // past the end of the input.
-#include "parser/location.h"
+#include "model/location.h"
 
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 
-#include "parser/chars.h"
+#include "model/chars.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Rows and columns of one document parse, computed lazily: the tracker walks the input
 // only up to the positions where a node, an attribute or an error needs a location.
-#ifndef KELP_PARSER_LOCATION_H_
-#define KELP_PARSER_LOCATION_H_
+#ifndef KELP_MODEL_LOCATION_H_
+#define KELP_MODEL_LOCATION_H_
 
 #include "kelpdll.h"
 
@@ -29,4 +29,4 @@ class KelpParsingData {
   KelpDocument* document = nullptr;
 };
 
-#endif  // KELP_PARSER_LOCATION_H_
+#endif  // KELP_MODEL_LOCATION_H_
