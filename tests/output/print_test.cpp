@@ -20,14 +20,8 @@
 
 namespace {
 
-using kelp_test::Cdata;
-using kelp_test::Comment;
-using kelp_test::Decl;
-using kelp_test::Doc;
-using kelp_test::El;
+using namespace kelp_test::trees;
 using kelp_test::LayoutCase;
-using kelp_test::Tx;
-using kelp_test::Unknown;
 
 enum Channel { kTmpFile, kMemStream, kGzip };
 

@@ -17,15 +17,9 @@
 
 namespace {
 
-using kelp_test::Cdata;
-using kelp_test::Comment;
-using kelp_test::Decl;
-using kelp_test::Doc;
-using kelp_test::El;
+using namespace kelp_test::trees;
 using kelp_test::Indented;
 using kelp_test::Printed;
-using kelp_test::Tx;
-using kelp_test::Unknown;
 
 struct PrinterCase {
   const char* name;

@@ -11,13 +11,7 @@
 
 namespace {
 
-using kelp_test::Cdata;
-using kelp_test::Comment;
-using kelp_test::Decl;
-using kelp_test::Doc;
-using kelp_test::El;
-using kelp_test::Tx;
-using kelp_test::Unknown;
+using namespace kelp_test::trees;
 
 // Logs every hook as one word and answers false where it is told to.
 class Recorder : public KelpVisitor {

@@ -1,6 +1,7 @@
 // Small builders for trees in memory, so a test case reads like the XML it prints:
 // El("p", {Tx("a"), El("b", {Tx("x")})}). Each returns a new heap node; the children
-// are linked with LinkEndChild and so owned by the node built.
+// are linked with LinkEndChild and so owned by the node built. A test file takes them
+// all with `using namespace kelp_test::trees;`, as it would a set of literals.
 #ifndef KELP_TESTS_SUPPORT_TREES_H_
 #define KELP_TESTS_SUPPORT_TREES_H_
 
@@ -12,6 +13,7 @@
 #include "kelpdll.h"
 
 namespace kelp_test {
+inline namespace trees {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
@@ -59,6 +61,7 @@ inline KelpNode* Doc(std::initializer_list<KelpNode*> children = {}) {
   return Linked(new KelpDocument(), children);
 }
 
+}  // namespace trees
 }  // namespace kelp_test
 
 #endif  // KELP_TESTS_SUPPORT_TREES_H_
