@@ -244,9 +244,12 @@ class KELP_API KelpNode : public KelpBase {
   }
   ///@}
 
-  /// Appends `addThis` itself and takes ownership of it. Returns it, or null when it is a
-  /// document (which is then destroyed, and KELP_ERROR_DOCUMENT_NOT_AT_ROOT recorded).
-  /// REQUIRES: addThis is a heap node that belongs to no other parent.
+  /// Appends `addThis` itself and takes ownership of it; a node that has a parent (this
+  /// node too) is first taken out of that parent's children. Returns it, or null: when
+  /// it is null; when it is this node or one of its ancestors (nothing changes, nothing
+  /// is recorded: that link would make a cycle); when it is a document (which is then
+  /// destroyed, and KELP_ERROR_DOCUMENT_NOT_AT_ROOT recorded).
+  /// REQUIRES: addThis is a heap node.
   KelpNode* LinkEndChild(KelpNode* addThis);
   /// Appends a copy of `addThis`. Returns the copy, or null.
   KelpNode* InsertEndChild(const KelpNode& addThis);

@@ -7,6 +7,7 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
+#include "model/tree.h"
 
 namespace {
 
@@ -68,13 +69,21 @@ void KelpNode::Unlink(KelpNode* child) {
 
 KelpNode* KelpNode::LinkEndChild(KelpNode* node) {
   if (!node) return 0;  // a failed allocation handed straight in
-  assert(node->parent == 0 || node->parent == this);
+
+  // This node or one of its ancestors linked here would make a cycle, and with it a
+  // tree that every walk loops over and that is freed twice. Only a node with children
+  // can be an ancestor, and a node whose parent is this one is none, so linking a leaf
+  // or a node the parser made here costs no walk.
+  if (node == this || (node->firstChild && node->parent != this && kelp::IsBelow(*this, *node)))
+    return 0;
+
+  // A node linked anywhere, here too, is taken out of that list first, so a child linked
+  // again moves to the end. The parser sets the parent of a node it has not linked yet,
+  // so only a node that is really in its parent's list is taken out.
+  if (KelpNode* from = node->parent)
+    if (node->prev || from->firstChild == node) from->Unlink(node);
+
   assert(node->GetDocument() == 0 || node->GetDocument() == this->GetDocument());
-
-  // A child linked again moves to the end. The parser sets the parent of a node it has
-  // not linked yet, so only a node that is really in the list is taken out first.
-  if (node->parent == this && (node->prev || firstChild == node)) Unlink(node);
-
   if (node->Type() == KelpNode::DOCUMENT) {
     delete node;
     kelp::RecordError(GetDocument(), KELP_ERROR_DOCUMENT_NOT_AT_ROOT);

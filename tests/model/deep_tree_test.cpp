@@ -27,6 +27,20 @@ TEST(DeepTreeTest, DestroyingAMillionLevels) {
   delete doc;
 }
 
+// Linking refuses cycles by walking up from the new parent only when the linked node has
+// children: a chain built from the top links leaves (above), one built from the bottom
+// links each subtree under a parent that has none, and neither walks the chain.
+TEST(DeepTreeTest, BuildingAMillionLevelsFromTheBottomUp) {
+  KelpNode* top = new KelpElement("d");
+  for (int i = 0; i < kDepth; ++i) {
+    KelpNode* above = new KelpElement("d");
+    ASSERT_EQ(above->LinkEndChild(top), top);
+    top = above;
+  }
+  EXPECT_EQ(Depth(top), kDepth);
+  delete top;
+}
+
 TEST(DeepTreeTest, ClearAndRemoveChildOfAMillionLevels) {
   KelpElement top("top");
   Chain(&top);

@@ -122,6 +122,142 @@ TEST(NodeTest, RelinkingTheOnlyChildKeepsIt) {
   EXPECT_EQ(Children(parent), "only");
 }
 
+// The subtree below `node` as values with parentheses around each node's children,
+// every level's links checked both ways.
+std::string Tree(const KelpNode& node) {
+  std::string out = node.Value();
+  if (node.NoChildren()) return out;
+  Children(node);
+  out += "(";
+  for (const KelpNode* c = node.FirstChild(); c; c = c->NextSibling())
+    out += (c == node.FirstChild() ? "" : ",") + Tree(*c);
+  return out + ")";
+}
+
+// A document doc > root > (mid > (leaf, other), side) with a comment as the leaf's child,
+// so that every node has a name to be found by.
+class SmallTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc.SetValue("doc");
+    root = doc.LinkEndChild(new KelpElement("root"));
+    mid = root->LinkEndChild(new KelpElement("mid"));
+    leaf = mid->LinkEndChild(new KelpElement("leaf"));
+    leaf->LinkEndChild(new KelpComment("note"));
+    mid->LinkEndChild(new KelpElement("other"));
+    side = root->LinkEndChild(new KelpElement("side"));
+  }
+  KelpNode* Named(const std::string& name) {
+    if (name == "doc") return &doc;
+    if (name == "root") return root;
+    if (name == "mid") return mid;
+    if (name == "leaf") return leaf;
+    if (name == "note") return leaf->FirstChild();
+    if (name == "side") return side;
+    return 0;
+  }
+
+  KelpDocument doc;
+  KelpNode* root = 0;
+  KelpNode* mid = 0;
+  KelpNode* leaf = 0;
+  KelpNode* side = 0;
+  const std::string kWhole = "doc(root(mid(leaf(note),other),side))";
+};
+
+// Linking a node under itself or under one of its descendants would make a cycle: every
+// walk would loop, and the destructor free nodes twice. Such a link is refused before
+// anything else is looked at, the document rule included (a document is an ancestor of
+// every node in it): null, nothing destroyed, nothing recorded.
+struct CycleCase {
+  const char* name;
+  const char* linkUnder;
+  const char* linked;
+};
+
+const CycleCase kCycleCases[] = {
+    {"Itself", "mid", "mid"},
+    {"ALeafItself", "note", "note"},
+    {"ItsParent", "mid", "root"},
+    {"ItsGrandparent", "leaf", "root"},
+    {"ItsDocumentFromDeepDown", "note", "doc"},
+    {"ItsDocumentFromTheRoot", "root", "doc"},
+    {"TheDocumentItself", "doc", "doc"},
+};
+
+class LinkMakingACycle : public SmallTree, public ::testing::WithParamInterface<CycleCase> {};
+
+TEST_P(LinkMakingACycle, IsRefusedAndChangesNothing) {
+  KelpNode* under = Named(GetParam().linkUnder);
+  KelpNode* linked = Named(GetParam().linked);
+  EXPECT_EQ(under->LinkEndChild(linked), nullptr);
+  EXPECT_EQ(Tree(doc), kWhole);
+  EXPECT_FALSE(doc.Error());
+  EXPECT_EQ(doc.ErrorId(), KELP_NO_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeTest, LinkMakingACycle, ::testing::ValuesIn(kCycleCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(NodeTest, LinkingANodeWithoutChildrenUnderItselfIsRefused) {
+  KelpDocument alone;
+  EXPECT_EQ(alone.LinkEndChild(&alone), nullptr);
+  KelpComment comment("c");
+  EXPECT_EQ(comment.LinkEndChild(&comment), nullptr);
+  EXPECT_TRUE(comment.NoChildren());
+  EXPECT_EQ(comment.Parent(), nullptr);
+}
+
+// A node that still has another parent is taken out of that parent's children first,
+// with its whole subtree, as a child linked again here moves to the end.
+struct MoveCase {
+  const char* name;
+  const char* linkUnder;
+  const char* linked;
+  const char* after;
+};
+
+const MoveCase kMoveCases[] = {
+    {"LeafToAnUncle", "side", "note", "doc(root(mid(leaf,other),side(note)))"},
+    {"SubtreeToAnUncle", "side", "leaf", "doc(root(mid(other),side(leaf(note))))"},
+    {"SubtreeUpToItsGrandparent", "root", "leaf", "doc(root(mid(other),side,leaf(note)))"},
+    {"UncleDownIntoASubtree", "leaf", "side", "doc(root(mid(leaf(note,side),other)))"},
+    {"OnlyChildLeavesAnEmptyParent", "mid", "note", "doc(root(mid(leaf,other,note),side))"},
+};
+
+class LinkMovingANode : public SmallTree, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(LinkMovingANode, TakesItOutOfItsOldParentFirst) {
+  KelpNode* under = Named(GetParam().linkUnder);
+  KelpNode* linked = Named(GetParam().linked);
+  EXPECT_EQ(under->LinkEndChild(linked), linked);
+  EXPECT_EQ(linked->Parent(), under);
+  EXPECT_EQ(under->LastChild(), linked);
+  EXPECT_EQ(Tree(doc), GetParam().after);
+  EXPECT_FALSE(doc.Error());
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeTest, LinkMovingANode, ::testing::ValuesIn(kMoveCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SmallTree, LinkMovesANodeIntoAnotherDocumentOrOutOfAnyDocument) {
+  KelpDocument other;
+  other.SetValue("other");
+  KelpNode* there = other.LinkEndChild(new KelpElement("there"));
+  EXPECT_EQ(there->LinkEndChild(mid), mid);
+  EXPECT_EQ(mid->GetDocument(), &other);
+  EXPECT_EQ(Tree(doc), "doc(root(side))");
+  EXPECT_EQ(Tree(other), "other(there(mid(leaf(note),other)))");
+
+  KelpElement detached("detached");
+  EXPECT_EQ(detached.LinkEndChild(side), side);
+  EXPECT_EQ(side->GetDocument(), nullptr);
+  EXPECT_EQ(Tree(doc), "doc(root)");
+  EXPECT_EQ(Tree(detached), "detached(side)");
+  EXPECT_FALSE(doc.Error());
+  EXPECT_FALSE(other.Error());
+}
+
 TEST(NodeTest, DestroyingANodeDestroysItsChildrenFirstToLast) {
   std::vector<std::string> log;
   {
