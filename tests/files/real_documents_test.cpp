@@ -1,0 +1,176 @@
+// Documents cut down to a few lines from the XML files of Debian packages (help pages,
+// stylesheets, icons, introspection data, configuration), each with what Kelp keeps of
+// it: the tree it loads, and the exact text that a save writes. Every document goes in
+// plain, gzip-compressed and through a stream; the saved text must read back into the
+// same tree and save again unchanged. The files are in tests/data/real/.
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "kelpdll.h"
+#include "support/file_io.h"
+#include "support/temp_dir.h"
+#include "support/tree_dump.h"
+
+namespace {
+
+using kelp_test::DumpNode;
+using kelp_test::ReadPlain;
+using kelp_test::TempDir;
+
+struct RealDocument {
+  const char* name;
+  const char* file;   // in tests/data/real/; the comment on each row names its origin
+  const char* tree;   // DumpNode of the loaded document
+  const char* saved;  // the bytes SaveFile writes
+};
+
+const RealDocument kDocuments[] = {
+    // gnome-user-docs, a Mallard help page. Text is condensed and trimmed, so the
+    // space after </gui> goes, and mixed content is laid out on lines of its own.
+    {"HelpPageMixedContent", "gnome-help-mixed.page",
+     "E(page)[xmlns=http://projectmallard.org/1.0/,type=topic,style=task,"
+     "id=keyboard-shortcuts-set]{E(steps){E(item){E(p){T'Open the',"
+     "E(gui)[xref=shell-introduction#activities]{T'Activities'},"
+     "T'overview and start typing',E(gui){T'Settings'},T'.'}}}}",
+     R"(<page xmlns="http://projectmallard.org/1.0/" type="topic" style="task" id="keyboard-shortcuts-set">
+    <steps>
+        <item>
+            <p>Open the
+                <gui xref="shell-introduction#activities">Activities</gui>overview and start typing
+                <gui>Settings</gui>.
+            </p>
+        </item>
+    </steps>
+</page>
+)"},
+    // polkitd: a public doctype, a comment, a translated message.
+    {"PolicyDoctypeAndTranslations", "polkit-doctype.policy",
+     "X(1.0,UTF-8,) U'!DOCTYPE policyconfig PUBLIC \"-//freedesktop//DTD polkit Policy "
+     "Configuration 1.0//EN\" \"http://www.freedesktop.org/software/polkit/policyconfig-1.dtd\"' "
+     "C' Policy definitions for core polkit actions. ' "
+     "E(policyconfig){E(action)[id=org.freedesktop.policykit.exec]{"
+     "E(description){T'Run a program as another user'},"
+     "E(description)[xml:lang=uk]{T'Виконання програми від імені іншого користувача'}}}",
+     R"(<?xml version="1.0" encoding="UTF-8" ?>
+<!DOCTYPE policyconfig PUBLIC "-//freedesktop//DTD polkit Policy Configuration 1.0//EN" "http://www.freedesktop.org/software/polkit/policyconfig-1.dtd">
+<!-- Policy definitions for core polkit actions. -->
+<policyconfig>
+    <action id="org.freedesktop.policykit.exec">
+        <description>Run a program as another user</description>
+        <description xml:lang="uk">Виконання програми від імені іншого користувача</description>
+    </action>
+</policyconfig>
+)"},
+    // fontconfig-config: a system doctype, comments inside and outside the root.
+    {"FontconfigComments", "fontconfig-comments.conf",
+     "X(1.0,,) U'!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"' "
+     "E(fontconfig){E(description){T'Enable autohinter'},C'  Use the Autohinter ',"
+     "E(match)[target=pattern]{C'\n      we use \"append\" here to get this working\n    ',"
+     "E(edit)[name=autohint,mode=append]{E(bool){T'true'}}}}",
+     R"(<?xml version="1.0" ?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+    <description>Enable autohinter</description>
+    <!--  Use the Autohinter -->
+    <match target="pattern">
+        <!--
+      we use "append" here to get this working
+    -->
+        <edit name="autohint" mode="append">
+            <bool>true</bool>
+        </edit>
+    </match>
+</fontconfig>
+)"},
+    // libjson-glib-dev, introspection data: xml:space="preserve" is not honoured, the
+    // blank line of the documentation is condensed like any other white space.
+    {"IntrospectionPreservedSpace", "gir-preserve.gir",
+     "X(1.0,,) E(repository)[version=1.2,xmlns=http://www.gtk.org/introspection/core/1.0]{"
+     "E(namespace)[name=Json,version=1.0]{E(record)[name=Array]{"
+     "E(doc)[xml:space=preserve,filename=../json-glib/json-array.c,line=28]{"
+     "T'`JsonArray` is the representation of the array type inside JSON. "
+     "A `JsonArray` contains [struct@Json.Node] elements.'}}}}",
+     R"(<?xml version="1.0" ?>
+<repository version="1.2" xmlns="http://www.gtk.org/introspection/core/1.0">
+    <namespace name="Json" version="1.0">
+        <record name="Array">
+            <doc xml:space="preserve" filename="../json-glib/json-array.c" line="28">`JsonArray` is the representation of the array type inside JSON. A `JsonArray` contains [struct@Json.Node] elements.</doc>
+        </record>
+    </namespace>
+</repository>
+)"},
+};
+
+void PrintTo(const RealDocument& d, std::ostream* os) { *os << d.name; }
+
+std::string DataPath(const char* file) { return std::string(KELP_REAL_DOCUMENTS_DIR "/") + file; }
+
+// One way of getting a file into a document.
+enum class Input { kPlain, kGzip, kStream };
+
+const char* InputName(Input input) {
+  switch (input) {
+    case Input::kPlain:
+      return "Plain";
+    case Input::kGzip:
+      return "Gzip";
+    case Input::kStream:
+      return "Stream";
+  }
+  return "?";
+}
+
+bool Load(Input input, const std::string& path, const TempDir& dir, KelpDocument* doc) {
+  switch (input) {
+    case Input::kPlain:
+      return doc->LoadFile(path.c_str());
+    case Input::kGzip: {
+      std::string gz = dir.Path("source.xml.gz");
+      kelp_test::WriteGz(gz, ReadPlain(path));
+      return doc->LoadFileGZ(gz.c_str());
+    }
+    case Input::kStream: {
+      std::ifstream in(path, std::ios::binary);
+      in >> *doc;
+      return !doc->Error();
+    }
+  }
+  return false;
+}
+
+class RealDocuments : public ::testing::TestWithParam<std::tuple<RealDocument, Input>> {};
+
+TEST_P(RealDocuments, LoadSaveAndReloadKeepTheDocument) {
+  const RealDocument& d = std::get<0>(GetParam());
+  TempDir dir;
+  KelpDocument doc;
+  ASSERT_TRUE(Load(std::get<1>(GetParam()), DataPath(d.file), dir, &doc)) << doc.ErrorDesc();
+  EXPECT_EQ(DumpNode(&doc), d.tree);
+
+  std::string savedPath = dir.Path("saved.xml");
+  ASSERT_TRUE(doc.SaveFile(savedPath.c_str()));
+  std::string saved = ReadPlain(savedPath);
+  EXPECT_EQ(saved, d.saved);
+
+  KelpDocument again;
+  ASSERT_TRUE(again.LoadFile(savedPath.c_str())) << again.ErrorDesc();
+  EXPECT_EQ(DumpNode(&again), DumpNode(&doc));
+  std::string resavedPath = dir.Path("resaved.xml");
+  ASSERT_TRUE(again.SaveFile(resavedPath.c_str()));
+  EXPECT_EQ(ReadPlain(resavedPath), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, RealDocuments,
+                         ::testing::Combine(::testing::ValuesIn(kDocuments),
+                                            ::testing::Values(Input::kPlain, Input::kGzip,
+                                                              Input::kStream)),
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) +
+                                  InputName(std::get<1>(row.param));
+                         });
+
+}  // namespace
