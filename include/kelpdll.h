@@ -137,9 +137,10 @@ class KELP_API KelpBase {
   virtual void Print(FILE* cfile, int depth) const = 0;
   /// The same bytes into a zlib gzFile opened for writing, passed untyped.
   virtual void PrintGZ(void* gzHandle, int depth) const = 0;
-  /// Reads this object from the NUL-terminated text at `p`. Returns the position after
-  /// it, or null on failure (recorded on the owning document, if any). Hosts pass null
-  /// for `data`.
+  /// Internal: reads this object from the NUL-terminated text at `p`, as the document
+  /// parse does for each node it meets; hosts parse through KelpDocument::Parse. Returns
+  /// the position after the object, or null on failure (recorded on the owning
+  /// document, if any). `data` is the library's own location tracker: hosts pass null.
   virtual const char* Parse(const char* p, KelpParsingData* data = nullptr,
                             KelpEncoding encoding = KELP_ENCODING_UNKNOWN) = 0;
 
@@ -664,10 +665,8 @@ class KELP_API KelpComment : public KelpNode {
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
-  ///@{
   void CopyTo(KelpComment* target) const { KelpNode::CopyTo(target); }
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
-  ///@}
 };
 
 /// Character data, plain (escaped when printed) or a CDATA section (printed raw).
@@ -710,10 +709,8 @@ class KELP_API KelpText : public KelpNode {
   void CopyTo(KelpText* target) const;
 
   /// True when the value is empty or all white space.
-  ///@{
   KELP_LOCAL bool IsBlank() const;
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
-  ///@}
 
  private:
   bool cdata;
@@ -763,10 +760,8 @@ class KELP_API KelpDeclaration : public KelpNode {
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
-  ///@{
   void CopyTo(KelpDeclaration* target) const;
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
-  ///@}
 
  public:
   /// Writes the declaration to `cfile` and/or appends it to `out` (either may be null).
@@ -809,10 +804,8 @@ class KELP_API KelpUnknown : public KelpNode {
 
  protected:
   /// Copies this node's own data into `target`; the copy operations and Clone use it.
-  ///@{
   void CopyTo(KelpUnknown* target) const { KelpNode::CopyTo(target); }
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
-  ///@}
 };
 
 /// The top of a tree: its children, its name (the default file name) and the error
@@ -841,26 +834,32 @@ class KELP_API KelpDocument : public KelpNode {
   /// cannot seek, from where it stands to its end). Does not close it.
   bool LoadFile(FILE* file, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   /// Saves to the file named by the document's name. True when every byte was written.
-  ///@{
   bool SaveFile() const;
+  /// Saves to the file `filename`; the document's name stays as it is. True when every
+  /// byte was written.
   bool SaveFile(const char* filename) const;
-  ///@}
   /// Saves to an open stream, which stays open; true when no write failed.
   bool SaveFile(FILE* file) const;
 
-  /// The same for gzip-compressed files (a plain file loads too). LoadFileGZ() uses the
-  /// name as it is; SaveFileGZ() appends ".gz" to it. The handle is a zlib gzFile.
-  ///@{
+  /// Loads the gzip-compressed (or plain) file named by the document's name, as LoadFile
+  /// does a plain one.
   bool LoadFileGZ(KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  /// Stores `filename` as the document's name, then loads that gzip-compressed (or
+  /// plain) file.
   bool LoadFileGZ(const char* filename, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  /// Loads the rest of an open zlib gzFile, passed untyped, to its end. Does not close it.
   bool LoadFileGZ(void* gzHandle, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  /// Saves gzip-compressed to the document's name with ".gz" appended. True when every
+  /// byte was written.
   bool SaveFileGZ() const;
+  /// Saves gzip-compressed to the file `filename`, which is used as given; the document's
+  /// name stays as it is. True when every byte was written.
   bool SaveFileGZ(const char* filename) const;
-  ///@}
 
   /// Parses the NUL-terminated text, appending its top-level nodes. Clears the error
   /// state first. Returns the position where reading stopped, or null when the text was
-  /// empty, held no node or a node failed (see Error()).
+  /// empty, held no node or a node failed (see Error()). `data` is internal to the
+  /// library: hosts leave it out or pass null.
   const char* Parse(const char* p, KelpParsingData* data = nullptr,
                     KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
@@ -904,7 +903,8 @@ class KELP_API KelpDocument : public KelpNode {
   /// Prints to standard output.
   void Print() const { Print(stdout, 0); }
 
-  /// Records an error unless one is recorded already. `pos` and `data` (both or
+  /// Internal: the parser and the loads record their errors through this; hosts do not
+  /// call it. Records an error unless one is recorded already; `pos` and `data` (both or
   /// neither) give its position. REQUIRES: 0 < err < KELP_ERROR_STRING_COUNT.
   void SetError(int err, const char* pos, KelpParsingData* data, KelpEncoding encoding);
 

@@ -1,6 +1,7 @@
 # Installs Kelp into a scratch prefix, then builds and runs the host program of this
 # folder against that install twice, through find_package(Kelp) and through pkg-config,
-# and runs the installed kelp tool from the prefix, before and after the prefix moves.
+# builds and runs the snippets of the installed README and tour, and runs the installed
+# kelp tool from the prefix, before and after the prefix moves.
 # Run with cmake -P and:
 #   KIND          shared or static: the library to install and link
 #   BUILD_DIR     the project's build tree; BUILD_KIND the kind of library it built
@@ -129,6 +130,21 @@ foreach(doc README.md api-tour.md kelp-tool.md examples/catalog.xml examples/bro
     message(FATAL_ERROR "${docdir}/${doc} is not installed")
   endif()
 endforeach()
+
+# Every snippet of the installed README and tour compiles and runs, null-safe on a
+# catalog that lacks a title, an id and the magazine.
+include(${CONSUMER_DIR}/tour.cmake)
+set(tour ${WORK_DIR}/tour)
+write_snippets(${tour}/snippets.cpp ${docdir}/README.md ${docdir}/api-tour.md)
+run(${CXX} -std=c++17 -Wall -Wextra -Werror ${host_flags} ${CONSUMER_DIR}/tour_main.cpp
+    ${tour}/snippets.cpp ${flags} -Wl,-rpath,${pc_libdir} -o ${tour}/tour)
+file(COPY ${docdir}/examples/catalog.xml ${docdir}/examples/catalog.xml.gz DESTINATION ${tour})
+execute_process(COMMAND ${tour}/tour ${CONSUMER_DIR}/sparse_catalog.xml WORKING_DIRECTORY ${tour}
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT result EQUAL 0 OR NOT out MATCHES "tour: ok\n$")
+  message(FATAL_ERROR "the documents' snippets gave ${result} (${tour}/snippets.cpp):\n${out}\n${err}")
+endif()
+
 if(NOT WITH_TOOL)
   return()
 endif()
