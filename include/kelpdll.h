@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iosfwd>
+#include <new>
 #include <string>
 
 #if defined(_WIN32)
@@ -155,6 +156,30 @@ class KELP_API KelpBase {
   void SetUserData(void* user) { userData = user; }
   void* GetUserData() { return userData; }
   const void* GetUserData() const { return userData; }
+  ///@}
+
+  /// Nodes and attributes live in the library's own small-object memory, which is
+  /// faster than the C heap for the many small objects of a tree and may be freed on
+  /// any thread. Create them with `new` (any form) and let the library or `delete`
+  /// destroy them as usual; a host never needs these operators by name. Arrays use
+  /// the global heap.
+  ///@{
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+  static void* operator new[](std::size_t size) { return ::operator new[](size); }
+  static void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return ::operator new[](size, tag);
+  }
+  static void* operator new[](std::size_t, void* place) noexcept { return place; }
+  static void operator delete[](void* block) noexcept { ::operator delete[](block); }
+  static void operator delete[](void* block, const std::nothrow_t& tag) noexcept {
+    ::operator delete[](block, tag);
+  }
+  static void operator delete[](void*, void*) noexcept {}
   ///@}
 
  protected:

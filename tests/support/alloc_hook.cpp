@@ -10,9 +10,14 @@
 
 extern "C" void* __real_realloc(void* p, size_t n);
 extern "C" void __real_free(void* p);
+// The library's seam that sends node and attribute memory to the global heap.
+extern "C" bool kelp_use_global_node_heap(void) noexcept;
 
 namespace alloc_hook {
 namespace {
+
+// Nodes and attributes reach the operators below only when they come from the global heap.
+const bool routed = kelp_use_global_node_heap();
 
 bool armed = false;
 bool injected = false;

@@ -1,0 +1,453 @@
+// See node_memory.h.
+//
+// Ownership rules that keep the lock-free paths sound:
+// - A slab's `free` list, `used` count and list links belong to the thread whose heap
+//   owns it; other threads only push onto `remote`, and set their class's
+//   `remotePending` flag so that the owner looks for those blocks before it takes a new
+//   slab.
+// - Heaps are never freed: a thread that ends marks its heap orphaned and the next new
+//   thread adopts it, so a late free on another thread may still read its heap. While a
+//   heap is orphaned, its slabs are changed only under the global lock.
+// - `used` counts blocks handed out and not yet back on `free`; blocks on `remote` still
+//   count, so a slab is never given back while one of its blocks waits there.
+#include "model/node_memory.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "kelpdll.h"
+
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELP_NODE_MEMORY_ALWAYS_GLOBAL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELP_NODE_MEMORY_ALWAYS_GLOBAL 1
+#endif
+#endif
+
+namespace kelp {
+namespace node_memory {
+namespace {
+
+constexpr std::size_t kSlabSize = 64 * 1024;
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kMaxSmall = 512;
+constexpr int kClasses = static_cast<int>(kMaxSmall / kGranule);
+constexpr std::size_t kRegionSize = 64 * kSlabSize;  // slabs are cut from regions this large
+// Empty slabs are kept for the next tree: unmapping them would make every parse fault its
+// pages in again. A thread that ends trims the cache to the smaller bound.
+constexpr std::size_t kMaxCachedSlabs = 1024;  // 64 MiB
+constexpr std::size_t kMinCachedSlabs = 64;    // 4 MiB
+
+struct Block {
+  Block* next;
+};
+
+struct Heap;
+
+struct Slab {
+  Heap* owner;                 // null for a block above the largest size class
+  std::atomic<Block*> remote;  // blocks freed by other threads
+  Block* free;
+  std::size_t used;
+  std::size_t blockSize;
+  Slab* prev;
+  Slab* next;
+  int sizeClass;
+  bool full;  // on the owner's full list rather than its available list
+};
+constexpr std::size_t kHeader = (sizeof(Slab) + 63) & ~std::size_t{63};
+
+struct SlabList {
+  Slab* head = nullptr;
+
+  void Push(Slab* s) {
+    s->prev = nullptr;
+    s->next = head;
+    if (head) head->prev = s;
+    head = s;
+  }
+  void Remove(Slab* s) {
+    if (s->prev)
+      s->prev->next = s->next;
+    else
+      head = s->next;
+    if (s->next) s->next->prev = s->prev;
+    s->prev = s->next = nullptr;
+  }
+};
+
+struct SizeClass {
+  SlabList available;  // head is where allocations come from
+  SlabList full;
+  std::atomic<bool> remotePending{false};
+};
+
+struct Heap {
+  SizeClass classes[kClasses];
+  std::atomic<bool> orphaned{false};
+  Heap* nextOrphan = nullptr;
+};
+
+enum Mode { kUndecided, kPool, kGlobal };
+
+// Constant-initialised and never destroyed, so frees during the host's static
+// destruction still find it whole.
+pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+Slab* cache = nullptr;  // empty slabs, linked through `next`
+std::size_t cachedSlabs = 0;
+char* regionNext = nullptr;
+char* regionEnd = nullptr;
+Heap* orphans = nullptr;
+std::atomic<std::size_t> slabBytes{0};
+std::atomic<std::size_t> largeBytes{0};
+std::atomic<int> mode{kUndecided};
+pthread_once_t keyOnce = PTHREAD_ONCE_INIT;
+pthread_key_t heapKey;
+
+__attribute__((tls_model("initial-exec"))) thread_local Heap* threadHeap = nullptr;
+
+class Locked {
+ public:
+  Locked() { pthread_mutex_lock(&lock); }
+  ~Locked() { pthread_mutex_unlock(&lock); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
+
+int CurrentMode() {
+#if defined(KELP_NODE_MEMORY_ALWAYS_GLOBAL)
+  return kGlobal;
+#else
+  int m = mode.load(std::memory_order_relaxed);
+  if (m != kUndecided) return m;
+  int expected = kUndecided;
+  mode.compare_exchange_strong(expected, kPool);
+  return mode.load(std::memory_order_relaxed);
+#endif
+}
+
+Slab* SlabOf(void* block) {
+  return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
+}
+
+// Takes back the blocks other threads freed. The owner, or the lock for an orphan.
+void Drain(Slab* s) {
+  Block* list = s->remote.exchange(nullptr, std::memory_order_acquire);
+  while (list) {
+    Block* next = list->next;
+    list->next = s->free;
+    s->free = list;
+    --s->used;
+    list = next;
+  }
+}
+
+// Under the lock.
+void ReleaseLocked(Slab* s) {
+  slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
+  if (cachedSlabs < kMaxCachedSlabs) {
+    s->next = cache;
+    cache = s;
+    ++cachedSlabs;
+  } else {
+    munmap(s, kSlabSize);
+  }
+}
+
+// Under the lock. A fresh region is mapped with room to spare and cut down to a
+// slab-aligned run, so every slab can be found by masking a block's address.
+Slab* TakeSlabLocked() {
+  if (cache) {
+    Slab* s = cache;
+    cache = s->next;
+    --cachedSlabs;
+    return s;
+  }
+  if (regionNext == regionEnd) {
+    void* map = mmap(nullptr, kRegionSize + kSlabSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    char* raw = static_cast<char*>(map);
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kSlabSize - 1) &
+                                          ~(kSlabSize - 1));
+    if (start != raw) munmap(raw, static_cast<std::size_t>(start - raw));
+    char* tail = start + kRegionSize;
+    std::size_t tailSize = static_cast<std::size_t>(raw + kRegionSize + kSlabSize - tail);
+    if (tailSize) munmap(tail, tailSize);
+    regionNext = start;
+    regionEnd = tail;
+  }
+  Slab* s = reinterpret_cast<Slab*>(regionNext);
+  regionNext += kSlabSize;
+  return s;
+}
+
+Slab* NewSlab(Heap* heap, int sizeClass) {
+  Slab* s;
+  {
+    Locked hold;
+    s = TakeSlabLocked();
+  }
+  if (!s) return nullptr;
+  slabBytes.fetch_add(kSlabSize, std::memory_order_relaxed);
+  std::size_t blockSize = (static_cast<std::size_t>(sizeClass) + 1) * kGranule;
+  new (s) Slab{heap, {nullptr}, nullptr, 0, blockSize, nullptr, nullptr, sizeClass, false};
+  // Blocks are linked in address order, so a fresh slab is handed out front to back.
+  char* first = reinterpret_cast<char*>(s) + kHeader;
+  std::size_t count = (kSlabSize - kHeader) / blockSize;
+  Block* next = nullptr;
+  for (std::size_t i = count; i-- > 0;) {
+    Block* b = reinterpret_cast<Block*>(first + i * blockSize);
+    b->next = next;
+    next = b;
+  }
+  s->free = next;
+  return s;
+}
+
+// A slab of `heap` whose last block came back: its owner keeps it while it is the only
+// one that can serve its class, so that alternating allocations and frees do not take
+// and give back slabs; an orphan keeps nothing. The owner, or the lock for an orphan
+// (then `locked`).
+void Emptied(Heap* heap, Slab* s, bool locked) {
+  SizeClass& c = heap->classes[s->sizeClass];
+  SlabList& list = s->full ? c.full : c.available;
+  if (!locked && !s->full && c.available.head == s && !s->next) return;
+  list.Remove(s);
+  if (locked) {
+    ReleaseLocked(s);
+  } else {
+    Locked hold;
+    ReleaseLocked(s);
+  }
+}
+
+// The owner, or the lock for an orphan: a slab on the full list that has free blocks
+// again moves to the available list.
+void MakeAvailable(Heap* heap, Slab* s) {
+  SizeClass& c = heap->classes[s->sizeClass];
+  c.full.Remove(s);
+  s->full = false;
+  c.available.Push(s);
+}
+
+// Looks through the full slabs of a class for blocks other threads freed.
+void CollectRemote(Heap* heap, SizeClass& c) {
+  for (Slab* s = c.full.head; s;) {
+    Slab* next = s->next;
+    if (s->remote.load(std::memory_order_relaxed)) {
+      Drain(s);
+      MakeAvailable(heap, s);
+      if (s->used == 0) Emptied(heap, s, false);
+    }
+    s = next;
+  }
+}
+
+void OrphanHeap(void* arg) {
+  Heap* heap = static_cast<Heap*>(arg);
+  threadHeap = nullptr;
+  Locked hold;
+  // Marked first: frees from now on take the lock instead of the remote lists.
+  heap->orphaned.store(true, std::memory_order_release);
+  for (SizeClass& c : heap->classes) {
+    for (SlabList* list : {&c.available, &c.full}) {
+      for (Slab* s = list->head; s;) {
+        Slab* next = s->next;
+        Drain(s);
+        if (s->used == 0) {
+          list->Remove(s);
+          ReleaseLocked(s);
+        }
+        s = next;
+      }
+    }
+  }
+  heap->nextOrphan = orphans;
+  orphans = heap;
+  while (cachedSlabs > kMinCachedSlabs) {
+    Slab* s = cache;
+    cache = s->next;
+    --cachedSlabs;
+    munmap(s, kSlabSize);
+  }
+}
+
+// A child of fork must not inherit the lock held by a thread it does not have.
+void BeforeFork() { pthread_mutex_lock(&lock); }
+void AfterFork() { pthread_mutex_unlock(&lock); }
+
+void MakeKey() {
+  pthread_key_create(&heapKey, OrphanHeap);
+  pthread_atfork(BeforeFork, AfterFork, AfterFork);
+}
+
+Heap* AttachHeap() {
+  pthread_once(&keyOnce, MakeKey);
+  Heap* heap = nullptr;
+  {
+    Locked hold;
+    if (orphans) {
+      heap = orphans;
+      orphans = heap->nextOrphan;
+      heap->nextOrphan = nullptr;
+      heap->orphaned.store(false, std::memory_order_release);
+    }
+  }
+  if (heap) {
+    // Its slabs may have collected remote frees while no thread owned them.
+    for (SizeClass& c : heap->classes) c.remotePending.store(true, std::memory_order_relaxed);
+  } else {
+    void* raw = std::malloc(sizeof(Heap));
+    if (!raw) return nullptr;
+    heap = new (raw) Heap();
+  }
+  threadHeap = heap;
+  pthread_setspecific(heapKey, heap);
+  return heap;
+}
+
+void* AllocateLarge(std::size_t size) {
+  void* raw = nullptr;
+  if (size > SIZE_MAX - kHeader || posix_memalign(&raw, kSlabSize, kHeader + size) != 0)
+    return nullptr;
+  Slab* s = new (raw) Slab{nullptr, {nullptr}, nullptr, 1, size, nullptr, nullptr, -1, false};
+  largeBytes.fetch_add(size, std::memory_order_relaxed);
+  return reinterpret_cast<char*>(s) + kHeader;
+}
+
+void* AllocateSlow(int sizeClass) {
+  Heap* heap = threadHeap ? threadHeap : AttachHeap();
+  if (!heap) return nullptr;
+  SizeClass& c = heap->classes[sizeClass];
+  for (;;) {
+    if (Slab* s = c.available.head) {
+      if (!s->free) Drain(s);
+      if (Block* b = s->free) {
+        s->free = b->next;
+        ++s->used;
+        return b;
+      }
+      c.available.Remove(s);
+      s->full = true;
+      c.full.Push(s);
+      continue;
+    }
+    if (c.remotePending.exchange(false, std::memory_order_acquire)) {
+      CollectRemote(heap, c);
+      if (c.available.head) continue;
+    }
+    Slab* s = NewSlab(heap, sizeClass);
+    if (!s) return nullptr;
+    c.available.Push(s);
+  }
+}
+
+void FreeRemote(Heap* heap, Slab* s, Block* b) {
+  if (heap->orphaned.load(std::memory_order_acquire)) {
+    Locked hold;
+    if (heap->orphaned.load(std::memory_order_relaxed)) {
+      Drain(s);
+      b->next = s->free;
+      s->free = b;
+      --s->used;
+      if (s->full) MakeAvailable(heap, s);
+      if (s->used == 0) Emptied(heap, s, true);
+      return;
+    }
+  }
+  Block* head = s->remote.load(std::memory_order_relaxed);
+  do {
+    b->next = head;
+  } while (!s->remote.compare_exchange_weak(head, b, std::memory_order_release,
+                                            std::memory_order_relaxed));
+  std::atomic<bool>& pending = heap->classes[s->sizeClass].remotePending;
+  if (!pending.load(std::memory_order_relaxed)) pending.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+void* Allocate(std::size_t size) noexcept {
+  if (CurrentMode() != kPool) return ::operator new(size, std::nothrow);
+  if (size > kMaxSmall) return AllocateLarge(size);
+  int sizeClass = size ? static_cast<int>((size - 1) / kGranule) : 0;
+  if (Heap* heap = threadHeap) {
+    if (Slab* s = heap->classes[sizeClass].available.head) {
+      if (Block* b = s->free) {
+        s->free = b->next;
+        ++s->used;
+        return b;
+      }
+    }
+  }
+  return AllocateSlow(sizeClass);
+}
+
+void Free(void* block) noexcept {
+  if (!block) return;
+  if (CurrentMode() != kPool) {
+    ::operator delete(block);
+    return;
+  }
+  Slab* s = SlabOf(block);
+  Heap* heap = s->owner;
+  if (!heap) {
+    largeBytes.fetch_sub(s->blockSize, std::memory_order_relaxed);
+    std::free(s);
+    return;
+  }
+  Block* b = static_cast<Block*>(block);
+  if (heap != threadHeap) {
+    FreeRemote(heap, s, b);
+    return;
+  }
+  b->next = s->free;
+  s->free = b;
+  --s->used;
+  if (s->full) MakeAvailable(heap, s);
+  if (s->used == 0) Emptied(heap, s, false);
+}
+
+bool UseGlobalHeap() noexcept {
+  int expected = kUndecided;
+  mode.compare_exchange_strong(expected, kGlobal);
+  return CurrentMode() == kGlobal;
+}
+
+bool PoolInUse() noexcept { return CurrentMode() == kPool; }
+
+Usage CurrentUsage() noexcept {
+  Usage usage;
+  usage.slabBytes = slabBytes.load(std::memory_order_relaxed);
+  usage.largeBytes = largeBytes.load(std::memory_order_relaxed);
+  Locked hold;
+  usage.cachedBytes = cachedSlabs * kSlabSize;
+  return usage;
+}
+
+}  // namespace node_memory
+}  // namespace kelp
+
+bool kelp_use_global_node_heap(void) noexcept { return kelp::node_memory::UseGlobalHeap(); }
+
+void* KelpBase::operator new(std::size_t size) {
+  if (void* block = kelp::node_memory::Allocate(size)) return block;
+  throw std::bad_alloc();
+}
+
+void* KelpBase::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return kelp::node_memory::Allocate(size);
+}
+
+void KelpBase::operator delete(void* block) noexcept { kelp::node_memory::Free(block); }
+
+void KelpBase::operator delete(void* block, const std::nothrow_t&) noexcept {
+  kelp::node_memory::Free(block);
+}

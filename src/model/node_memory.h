@@ -1,0 +1,60 @@
+// Memory for nodes and attributes.
+//
+// A parse makes one heap object per node and per attribute, and destroying the tree frees
+// them all again; through the C allocator that is a third of a parse and most of a
+// destroy. These objects come instead from 64 KiB slabs of equal blocks, one slab list per
+// size class and thread: allocating pops a block off the current slab's free list, freeing
+// pushes it back, both without a lock.
+//
+// - A block freed on a thread other than the one that allocated it goes onto its slab's
+//   lock-free remote list; the owning thread takes those blocks back when it runs short,
+//   so a tree built on one thread and destroyed on another does not make memory grow.
+// - A slab whose blocks are all free goes back to a process-wide cache, and past a small
+//   cache to the system. A thread that ends hands its slabs over (the next new thread
+//   adopts them) after giving its empty slabs back.
+// - Blocks larger than the largest size class are separate allocations with a slab header
+//   of their own, so every block finds its slab by masking its address.
+// - Under AddressSanitizer everything goes to the global operator new, so the sanitizer
+//   sees every block; tests may ask for the same at start-up (UseGlobalHeap) so that a
+//   replaced global operator new observes node and attribute allocations.
+#ifndef KELP_MODEL_NODE_MEMORY_H_
+#define KELP_MODEL_NODE_MEMORY_H_
+
+#include <cstddef>
+
+namespace kelp {
+namespace node_memory {
+
+// A block of at least `size` bytes, aligned for any object; null when memory runs out.
+void* Allocate(std::size_t size) noexcept;
+
+// Frees a block from Allocate; null is ignored. Any thread may free any block.
+void Free(void* block) noexcept;
+
+// Routes every later allocation (and the frees of those blocks) to the global operator
+// new and delete. Takes effect only before the first allocation of the process; returns
+// whether the global heap is in use afterwards. The test seam through which a program
+// that replaces the global operator new (the allocation-failure tests) sees node and
+// attribute allocations.
+bool UseGlobalHeap() noexcept;
+
+// False when blocks come from the global heap (under AddressSanitizer, or after
+// UseGlobalHeap); the figures of CurrentUsage then stay 0.
+bool PoolInUse() noexcept;
+
+// What the allocator holds from the system, for tests and measurements.
+struct Usage {
+  std::size_t slabBytes;    // slabs owned by threads (in use or partly free)
+  std::size_t cachedBytes;  // empty slabs kept for reuse
+  std::size_t largeBytes;   // blocks above the largest size class
+};
+Usage CurrentUsage() noexcept;
+
+}  // namespace node_memory
+}  // namespace kelp
+
+// UseGlobalHeap for test programs linked against the shared library, under a C name that
+// is exported but kept out of the public header.
+extern "C" __attribute__((visibility("default"))) bool kelp_use_global_node_heap(void) noexcept;
+
+#endif  // KELP_MODEL_NODE_MEMORY_H_
