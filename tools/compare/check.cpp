@@ -25,11 +25,35 @@ std::string KelpError(const KelpDocument& doc) {
          std::to_string(doc.ErrorCol()) + ")";
 }
 
-// Tabs and line breaks would split the record.
+// Tabs and line breaks would split the record, the separator a list of kinds.
 std::string Clean(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\n' || c == '\r' || c == kSeparator) c = ' ';
+  return s.empty() ? "-" : s;
+}
+
+// `same` when `ds` is empty, else the kinds of `ds` into `kinds` and their details
+// into `details`, each list joined by the separator.
+// Only tabs and line breaks: the lists of kinds keep their separators.
+std::string CleanField(std::string s) {
   for (char& c : s)
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
   return s.empty() ? "-" : s;
+}
+
+void Put(const std::vector<Difference>& ds, std::string* kinds, std::string* details) {
+  if (ds.empty()) {
+    *kinds = "same";
+    return;
+  }
+  kinds->clear();
+  details->clear();
+  for (const Difference& d : ds) {
+    if (!kinds->empty()) *kinds += kSeparator;
+    if (!details->empty()) *details += kSeparator;
+    *kinds += Clean(d.kind);
+    *details += Clean(d.detail);
+  }
 }
 
 }  // namespace
@@ -51,19 +75,16 @@ Record CheckFile(const std::string& package, const std::string& path, const std:
   r[kLoad] = loaded ? "loaded" : "failed";
   if (!loaded) {
     r[kLoadError] = KelpError(doc);
-    for (std::string& f : r) f = Clean(f);
+    for (std::string& f : r) f = CleanField(f);
     return r;
   }
 
   if (source.wellFormed) {
     Normalised normalised = source.normalised;
     Tree kelp = ComparableTree(doc, HasBom(path), &normalised);
-    Difference d;
-    r[kTree] = "same";
-    if (!FirstDifference(kelp, source.tree, "kelp", "libxml2", &d)) {
-      r[kTree] = d.kind;
-      r[kTreeDetail] = d.detail;
-    }
+    std::vector<Difference> ds;
+    Differences(kelp, source.tree, "kelp", "libxml2", &ds);
+    Put(ds, &r[kTree], &r[kTreeDetail]);
     std::string list;
     for (const std::string& n : normalised) list += (list.empty() ? "" : ",") + n;
     r[kNormalised] = list;
@@ -71,7 +92,7 @@ Record CheckFile(const std::string& package, const std::string& path, const std:
 
   if (!doc.SaveFile(savePath.c_str())) {
     r[kSaved] = "not saved";
-    for (std::string& f : r) f = Clean(f);
+    for (std::string& f : r) f = CleanField(f);
     return r;
   }
   Libxml2Result saved = ReadWithLibxml2(savePath);
@@ -86,23 +107,17 @@ Record CheckFile(const std::string& package, const std::string& path, const std:
     r[kReload] = "reload failed";
     r[kReloadDetail] = KelpError(again);
   } else {
-    Difference d;
-    r[kReload] = "same";
-    if (!FirstDifference(StoredTree(again), StoredTree(doc), "reload", "load", &d)) {
-      r[kReload] = d.kind;
-      r[kReloadDetail] = d.detail;
-    }
+    std::vector<Difference> ds;
+    Differences(StoredTree(again), StoredTree(doc), "reload", "load", &ds);
+    Put(ds, &r[kReload], &r[kReloadDetail]);
   }
 
   if (source.wellFormed && saved.wellFormed) {
-    Difference d;
-    r[kMeaning] = "same";
-    if (!FirstDifference(saved.tree, source.tree, "saved", "source", &d)) {
-      r[kMeaning] = d.kind;
-      r[kMeaningDetail] = d.detail;
-    }
+    std::vector<Difference> ds;
+    Differences(saved.tree, source.tree, "saved", "source", &ds);
+    Put(ds, &r[kMeaning], &r[kMeaningDetail]);
   }
-  for (std::string& f : r) f = Clean(f);
+  for (std::string& f : r) f = CleanField(f);
   return r;
 }
 

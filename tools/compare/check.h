@@ -32,6 +32,9 @@ enum Field {
 
 using Record = std::vector<std::string>;
 
+// Separates the kinds of difference in kTree, kReload and kMeaning, and their details.
+const char kSeparator = '\x1F';
+
 // Checks one file, saving Kelp's copy at `savePath`.
 Record CheckFile(const std::string& package, const std::string& path, const std::string& savePath);
 

@@ -62,22 +62,33 @@ std::string ValueKind(const std::string& got, const std::string& want) {
 
 class Walker {
  public:
-  Walker(const char* gotName, const char* wantName, Difference* out)
+  Walker(const char* gotName, const char* wantName, std::vector<Difference>* out)
       : gotName_(gotName), wantName_(wantName), out_(out) {}
 
-  bool Nodes(const std::vector<Node>& got, const std::vector<Node>& want, const std::string& path) {
+  // Compares two lists of children; stops at the first node whose kind differs or that
+  // one side lacks, since what follows it no longer pairs up.
+  void Nodes(const std::vector<Node>& got, const std::vector<Node>& want, const std::string& path) {
     size_t n = std::max(got.size(), want.size());
     for (size_t i = 0; i < n; ++i) {
       std::string here = path + "/" + std::to_string(i + 1);
-      if (i >= got.size())
-        return Fail(std::string(wantName_) + " has more: " + KindName(want[i].kind) + " missing",
-                    here, "", Describe(want[i]));
-      if (i >= want.size())
-        return Fail(std::string(gotName_) + " has more: " + KindName(got[i].kind) + " extra", here,
-                    Describe(got[i]), "");
-      if (!One(got[i], want[i], here)) return false;
+      if (i >= got.size()) {
+        Add(std::string(wantName_) + " has more: " + KindName(want[i].kind) + " missing", here, "",
+            Describe(want[i]));
+        return;
+      }
+      if (i >= want.size()) {
+        Add(std::string(gotName_) + " has more: " + KindName(got[i].kind) + " extra", here,
+            Describe(got[i]), "");
+        return;
+      }
+      if (got[i].kind != want[i].kind) {
+        Add(std::string(KindName(got[i].kind)) + " where " + wantName_ + " has " +
+                KindName(want[i].kind),
+            here, Describe(got[i]), Describe(want[i]));
+        return;
+      }
+      One(got[i], want[i], here);
     }
-    return true;
   }
 
  private:
@@ -85,63 +96,57 @@ class Walker {
     return std::string(KindName(n.kind)) + " " + n.name + (n.name.empty() ? "" : " ") + n.value;
   }
 
-  bool One(const Node& got, const Node& want, const std::string& path) {
-    if (got.kind != want.kind) {
-      std::string kind =
-          std::string(KindName(got.kind)) + " where " + wantName_ + " has " + KindName(want.kind);
-      return Fail(kind, path, Describe(got), Describe(want));
-    }
+  void One(const Node& got, const Node& want, const std::string& path) {
     const char* what = KindName(got.kind);
-    if (got.name != want.name) {
-      return Fail(std::string(what) + " name: " + ValueKind(got.name, want.name), path, got.name,
-                  want.name);
-    }
+    if (got.name != want.name)
+      Add(std::string(what) + " name: " + ValueKind(got.name, want.name), path, got.name,
+          want.name);
     std::string here = got.kind == Node::kElement ? path + "<" + got.name + ">" : path;
     if (got.value != want.value)
-      return Fail(std::string(what) + ": " + ValueKind(got.value, want.value), here, got.value,
-                  want.value);
-    if (!Attributes(got, want, here)) return false;
-    return Nodes(got.children, want.children, here);
+      Add(std::string(what) + ": " + ValueKind(got.value, want.value), here, got.value, want.value);
+    Attributes(got, want, here);
+    Nodes(got.children, want.children, here);
   }
 
-  bool Attributes(const Node& got, const Node& want, const std::string& path) {
+  void Attributes(const Node& got, const Node& want, const std::string& path) {
     size_t n = std::max(got.attributes.size(), want.attributes.size());
     for (size_t i = 0; i < n; ++i) {
       if (i >= got.attributes.size() || i >= want.attributes.size() ||
           got.attributes[i].first != want.attributes[i].first) {
         std::string g = i < got.attributes.size() ? got.attributes[i].first : "";
         std::string w = i < want.attributes.size() ? want.attributes[i].first : "";
-        return Fail("attribute names differ", path, g, w);
+        Add("attribute names differ", path, g, w);
+        return;
       }
       const std::string& g = got.attributes[i].second;
       const std::string& w = want.attributes[i].second;
       if (g != w)
-        return Fail("attribute value: " + ValueKind(g, w), path + "@" + got.attributes[i].first, g,
-                    w);
+        Add("attribute value: " + ValueKind(g, w), path + "@" + got.attributes[i].first, g, w);
     }
-    return true;
   }
 
-  bool Fail(const std::string& kind, const std::string& path, const std::string& got,
-            const std::string& want) {
+  // Keeps the first difference of each kind.
+  void Add(const std::string& kind, const std::string& path, const std::string& got,
+           const std::string& want) {
+    for (const Difference& d : *out_)
+      if (d.kind == kind) return;
     size_t at = Mismatch(got, want);
-    out_->kind = kind;
-    out_->detail = path + " " + gotName_ + " «" + Excerpt(got, at) + "» " + wantName_ + " «" +
-                   Excerpt(want, at) + "»";
-    return false;
+    out_->push_back({kind, path + " " + gotName_ + " «" + Excerpt(got, at) + "» " + wantName_ +
+                               " «" + Excerpt(want, at) + "»"});
   }
 
   const char* gotName_;
   const char* wantName_;
-  Difference* out_;
+  std::vector<Difference>* out_;
 };
 
 }  // namespace
 
-bool FirstDifference(const Tree& got, const Tree& want, const char* gotName, const char* wantName,
-                     Difference* out) {
-  Walker w(gotName, wantName, out);
-  return w.Nodes(got.nodes, want.nodes, "");
+bool Differences(const Tree& got, const Tree& want, const char* gotName, const char* wantName,
+                 std::vector<Difference>* out) {
+  out->clear();
+  Walker(gotName, wantName, out).Nodes(got.nodes, want.nodes, "");
+  return out->empty();
 }
 
 }  // namespace compare

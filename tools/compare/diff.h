@@ -3,6 +3,7 @@
 #define KELP_TOOLS_COMPARE_DIFF_H_
 
 #include <string>
+#include <vector>
 
 #include "tree.h"
 
@@ -13,11 +14,13 @@ struct Difference {
   std::string detail;  // where, and the two texts around the first differing byte
 };
 
-// Compares `got` (Kelp's tree) with `want` (the reference); false and the first
-// difference in document order when they differ. `gotName` and `wantName` label the
-// two sides in the detail.
-bool FirstDifference(const Tree& got, const Tree& want, const char* gotName, const char* wantName,
-                     Difference* out);
+// Compares `got` (Kelp's tree) with `want` (the reference); true when they agree.
+// `out` receives the first difference of each kind, in document order. A name or value
+// that differs does not stop the walk; a list of children is compared up to the first
+// node that one side lacks or that is of another kind, since what follows no longer
+// pairs up. `gotName` and `wantName` label the two sides in the details.
+bool Differences(const Tree& got, const Tree& want, const char* gotName, const char* wantName,
+                 std::vector<Difference>* out);
 
 }  // namespace compare
 

@@ -24,6 +24,19 @@ class Section {
  public:
   explicit Section(const char* title) : title_(title) {}
 
+  // Every kind in the list `kinds`, each with its detail from the list `details`.
+  void AddAll(const std::string& kinds, const Record& r, const std::string& details) {
+    size_t k = 0, d = 0;
+    for (;;) {
+      size_t kEnd = kinds.find(kSeparator, k), dEnd = details.find(kSeparator, d);
+      Add(kinds.substr(k, kEnd - k), r, details.substr(d, dEnd - d));
+      if (kEnd == std::string::npos) break;
+      k = kEnd + 1;
+      d = dEnd == std::string::npos ? details.size() : dEnd + 1;
+    }
+    ++files_;
+  }
+
   void Add(const std::string& kind, const Record& r, const std::string& detail) {
     Tally& t = kinds_[kind];
     ++t.count;
@@ -33,8 +46,9 @@ class Section {
   }
 
   void Print(FILE* out, size_t of) const {
-    size_t total = 0;
-    for (const auto& k : kinds_) total += k.second.count;
+    size_t total = files_;
+    if (!total)
+      for (const auto& k : kinds_) total += k.second.count;
     fprintf(out, "\n## %s: %zu of %zu files\n", title_, total, of);
     std::vector<std::pair<std::string, const Tally*>> sorted;
     for (const auto& k : kinds_) sorted.emplace_back(k.first, &k.second);
@@ -61,6 +75,7 @@ class Section {
 
   const char* title_;
   std::map<std::string, Tally> kinds_;
+  size_t files_ = 0;  // files added through AddAll, which may count in several kinds
 };
 
 std::string WithoutPosition(const std::string& message) {
@@ -109,7 +124,7 @@ bool Summarise(const std::vector<std::string>& files, FILE* out) {
       }
       if (wf) {
         ++compared;
-        if (r[kTree] != "same") tree.Add(r[kTree], r, r[kTreeDetail]);
+        if (r[kTree] != "same") tree.AddAll(r[kTree], r, r[kTreeDetail]);
         if (r[kNormalised] != "-") {
           size_t start = 0;
           for (;;) {
@@ -124,9 +139,13 @@ bool Summarise(const std::vector<std::string>& files, FILE* out) {
       ++saved;
       if (r[kSaved] == "not well-formed")
         (wf ? savedWellFormed : savedBroken).Add(r[kSavedKind], r, r[kSavedError]);
-      if (r[kReload] != "same") reload.Add(r[kReload], r, r[kReloadDetail]);
+      if (r[kReload] == "reload failed") {
+        reload.Add("reload failed: " + WithoutPosition(r[kReloadDetail]), r, r[kReloadDetail]);
+      } else if (r[kReload] != "same") {
+        reload.AddAll(r[kReload], r, r[kReloadDetail]);
+      }
       if (r[kMeaning] != "same" && r[kMeaning] != "-")
-        meaning.Add(r[kMeaning], r, r[kMeaningDetail]);
+        meaning.AddAll(r[kMeaning], r, r[kMeaningDetail]);
     }
   }
 
