@@ -2,6 +2,7 @@
 # tool/data and compares its standard output, standard error and exit status.
 if(TARGET kelp_tool)
   add_executable(tool_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/tool_test.cpp
+                            ${CMAKE_CURRENT_SOURCE_DIR}/tool/strict_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/run_tool.cpp)
   target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tool_tests PRIVATE kelp_test_support kelp ZLIB::ZLIB GTest::gtest
@@ -12,5 +13,15 @@ if(TARGET kelp_tool)
     KELP_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
   add_dependencies(tool_tests kelp_tool)
   gtest_discover_tests(tool_tests DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endif()
+
+# kelp check --strict measured on the W3C XML conformance suite, where it was found.
+if(TARGET kelp_wellformed AND IS_DIRECTORY "${KELP_CORPUS_DIR}")
+  add_executable(strict_corpus_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/strict_corpus_test.cpp)
+  target_link_libraries(strict_corpus_tests PRIVATE kelp kelp_wellformed GTest::gtest
+                                                    GTest::gtest_main kelp_warnings)
+  target_compile_definitions(strict_corpus_tests PRIVATE KELP_CORPUS_DIR="${KELP_CORPUS_DIR}")
+  gtest_discover_tests(strict_corpus_tests DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()

@@ -543,14 +543,14 @@ TEST_F(Help, ToolHelpListsEveryCommand) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.compare(0, 30, "Usage: kelp COMMAND [ARGUMENTS"), 0) << run.out;
-    for (const char* command : {"check FILE...", "format FILE [-o OUT]", "compact FILE [-o OUT]",
-                                "get FILE PATH", "stats FILE"})
+    for (const char* command : {"check [--strict] FILE...", "format FILE [-o OUT]",
+                                "compact FILE [-o OUT]", "get FILE PATH", "stats FILE"})
       EXPECT_NE(run.out.find(std::string("\n  ") + command), std::string::npos) << command;
   }
 }
 
 TEST_F(Help, EachCommandHasItsOwnHelp) {
-  const std::vector<std::string> usages = {"check FILE...", "format FILE [-o OUT]",
+  const std::vector<std::string> usages = {"check [--strict] FILE...", "format FILE [-o OUT]",
                                            "compact FILE [-o OUT]", "get FILE PATH", "stats FILE"};
   for (const std::string& usage : usages) {
     std::string command = usage.substr(0, usage.find(' '));

@@ -1,5 +1,6 @@
 // kelp check: load every file and report each one that does not load. All files are
-// tried even after a failure, so one run lists every broken file.
+// tried even after a failure, so one run lists every broken file. With --strict a file
+// that loads is also scanned for what XML 1.0 forbids and the library lets pass.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,18 +9,34 @@
 #include "commands.h"
 #include "input.h"
 #include "kelpdll.h"
+#include "wellformed.h"
 
 namespace kelp_tool {
 
+namespace {
+
+int CheckStrictly(const LoadInfo& info) {
+  WellFormedError error;
+  if (CheckWellFormed(info.text, &error)) return kExitOk;
+  std::string lines = NormaliseLineEnds(info.text.data(), info.text.size());
+  PrintDiagnostic(info.display, error.row, error.col, error.message.c_str(), &lines);
+  return kExitFailed;
+}
+
+}  // namespace
+
 int RunCheck(const Arguments& args) {
-  const std::vector<std::string>& files = args.operands;
-  if (files.empty()) return UsageError(*FindCommand("check"), "missing FILE");
+  if (args.operands.empty()) return UsageError(*FindCommand("check"), "missing FILE");
+  bool strict = args.Has("--strict");
   int status = kExitOk;
-  for (const std::string& file : files) {
+  for (const std::string& file : args.operands) {
     KelpDocument doc;
     LoadInfo info;
+    info.keep_text = strict;
+    int file_status = LoadDocument(file, &doc, &info);
+    if (file_status == kExitOk && strict) file_status = CheckStrictly(info);
     // An I/O error outranks a broken file in the exit status.
-    status = std::max(status, LoadDocument(file, &doc, &info));
+    status = std::max(status, file_status);
   }
   return status;
 }

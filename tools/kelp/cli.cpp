@@ -4,6 +4,7 @@
 #include "cli.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "commands.h"
 
@@ -26,7 +27,7 @@ bool FindFlag(const Command& command, const std::string& arg) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"check",
-       "FILE...",
+       "[--strict] FILE...",
        "report where each file is broken",
        "Loads each FILE and reports every one that does not parse, as\n"
        "  FILE:ROW:COL: error: MESSAGE\n"
@@ -35,7 +36,18 @@ const std::vector<Command>& Commands() {
        "Files that load print nothing.\n",
        false,
        RunCheck,
-       {}},
+       {{"--strict",
+         "also report the first thing in a file that loads\n"
+         "which XML 1.0 forbids, at its row and column: a\n"
+         "second root element, text after the root, an\n"
+         "unquoted attribute value, a name that is not an\n"
+         "XML name, a bare '&', bad UTF-8, a forbidden\n"
+         "character, '--' in a comment, a misplaced XML\n"
+         "declaration, an undeclared entity, a repeated\n"
+         "attribute, and every other rule of well-formed\n"
+         "XML; entities declared in the internal DTD subset\n"
+         "are checked where they are used, external ones\n"
+         "are not read"}}},
       {"format",
        "FILE [-o OUT]",
        "write the indented layout",
@@ -92,9 +104,14 @@ void PrintToolHelp() {
       "Check, reformat and query XML files.\n"
       "\n"
       "Commands:\n");
+  // Usages longer than this go on a line of their own, the summary on the next.
+  const int kUsageWidth = 22;
   for (const Command& command : Commands()) {
     std::string usage = std::string(command.name) + " " + command.synopsis;
-    printf("  %-22s %s\n", usage.c_str(), command.summary);
+    if (usage.size() > kUsageWidth)
+      printf("  %s\n  %-*s %s\n", usage.c_str(), kUsageWidth, "", command.summary);
+    else
+      printf("  %-*s %s\n", kUsageWidth, usage.c_str(), command.summary);
   }
   printf(
       "\n"
@@ -118,7 +135,17 @@ void PrintCommandHelp(const Command& command) {
         "                    once it is completely written, and compressed when its name\n"
         "                    ends in .gz\n");
   }
-  for (const Flag& flag : command.flags) printf("  %-16s  %s", flag.name, flag.help);
+  // A flag's help may run over several lines; each continues under the first.
+  for (const Flag& flag : command.flags) {
+    printf("  %-16s  ", flag.name);
+    for (const char* line = flag.help; *line;) {
+      const char* end = strchr(line, '\n');
+      if (!end) end = line + strlen(line);
+      printf("%s%.*s\n", line == flag.help ? "" : "                    ",
+             static_cast<int>(end - line), line);
+      line = *end ? end + 1 : end;
+    }
+  }
 }
 
 bool Arguments::Has(const char* flag) const {

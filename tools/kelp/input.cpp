@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "cli.h"
 
@@ -166,14 +167,18 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
     doc->Parse(text.c_str());
     info->seconds = SecondsSince(start);
     if (doc->Error()) return ReportLoadError(name, *doc, *info, &text);
+    if (info->keep_text) info->text = std::move(raw);
     return kExitOk;
   }
   info->display = name;
   auto start = std::chrono::steady_clock::now();
   bool loaded = doc->LoadFileGZ(name.c_str());
   info->seconds = SecondsSince(start);
-  if (loaded) return kExitOk;
-  return ReportLoadError(name, *doc, *info, nullptr);
+  if (!loaded) return ReportLoadError(name, *doc, *info, nullptr);
+  std::string reason;
+  if (info->keep_text && !ReadFileText(name, &info->text, nullptr, nullptr, &reason))
+    return IoError(info->display, reason);
+  return kExitOk;
 }
 
 }  // namespace kelp_tool

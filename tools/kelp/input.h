@@ -16,6 +16,10 @@ struct LoadInfo {
   std::string display;    // the name messages use: the file name, or "<stdin>" for "-"
   double seconds = 0;     // time spent in the library's load or parse
   size_t stdin_size = 0;  // bytes read from standard input
+  // Set by the caller to have a document that loads leave its text, as read (gzip
+  // undone, line ends as stored), in `text`.
+  bool keep_text = false;
+  std::string text;
 };
 
 // Loads `name` ("-" for standard input) into `doc`. On failure reports it on standard

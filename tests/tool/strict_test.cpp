@@ -1,0 +1,223 @@
+// kelp check --strict end to end: each row is one small document that the library loads,
+// checked with and without --strict, comparing the report and the exit status exactly.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/file_io.h"
+#include "support/temp_dir.h"
+#include "tool/run_tool.h"
+
+using kelp_test::WriteGz;
+using kelp_test::WritePlain;
+
+namespace {
+
+class ScratchDir : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return tmp_.Path(name); }
+  ToolRun Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    return RunTool(args, tmp_.path(), input.empty() ? "" : Path(input));
+  }
+
+  kelp_test::TempDir tmp_;
+};
+
+struct StrictCase {
+  const char* name;
+  std::string xml;
+  std::string report;  // what --strict adds on standard error, after "in.xml:"; empty: none
+};
+
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+
+class Strict : public ScratchDir, public ::testing::WithParamInterface<StrictCase> {};
+
+TEST_P(Strict, ReportsWhatTheLibraryLetsPass) {
+  const StrictCase& c = GetParam();
+  WritePlain(Path("in.xml"), c.xml);
+  ToolRun lenient = Run({"check", "in.xml"});
+  EXPECT_EQ(lenient.err, "");
+  EXPECT_EQ(lenient.status, 0);
+  ToolRun strict = Run({"check", "--strict", "in.xml"});
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err, c.report.empty() ? "" : "in.xml:" + c.report);
+  EXPECT_EQ(strict.status, c.report.empty() ? 0 : 1);
+}
+
+const StrictCase kFaults[] = {
+    // The faults users meet first.
+    {"SecondRoot", "<a/><b/>", "1:5: error: a second root element\n<a/><b/>\n    ^\n"},
+    {"TextAfterRoot", "<a/>\nx\n", "2:1: error: text after the root element\nx\n^\n"},
+    {"UnquotedValue", "<a b=1/>",
+     "1:6: error: the value of attribute 'b' is not quoted\n<a b=1/>\n     ^\n"},
+    {"NameStartsWithDigit", "<1a/>", "1:2: error: '1a' is not an XML name\n<1a/>\n ^\n"},
+    {"NameWithBadCharacter",
+     "<a\xC3\x97"
+     "b/>",
+     "1:2: error: 'a\xC3\x97"
+     "b' is not an XML name\n<a\xC3\x97"
+     "b/>\n ^\n"},
+    {"BareAmpersand", "<a>x & y</a>",
+     "1:6: error: '&' begins no reference (write a literal '&' as &amp;)\n<a>x & y</a>\n"
+     "     ^\n"},
+    {"AmpersandInAttribute", "<a x='1&2'/>",
+     "1:8: error: '&' begins no reference (write a literal '&' as &amp;)\n<a x='1&2'/>\n"
+     "       ^\n"},
+    {"BadUtf8", "<a>\xC3\x28</a>",
+     "1:4: error: invalid UTF-8: unexpected byte 0xC3\n<a>\xC3(</a>\n   ^\n"},
+    {"OverlongUtf8", "<a>\xC0\xBC</a>",
+     "1:4: error: invalid UTF-8: unexpected byte 0xC0\n<a>\xC0\xBC</a>\n   ^\n"},
+    {"ControlCharacter", "<a>\x01</a>",
+     "1:4: error: character U+0001 is not allowed in XML\n<a>\x01</a>\n   ^\n"},
+    {"ReferenceToForbiddenCharacter", "<a>&#1;</a>",
+     "1:4: error: '&#1;' refers to a character XML does not allow\n<a>&#1;</a>\n   ^\n"},
+    {"LoneDeclaration", "<?xml version='1.0'?>\n", "2:1: error: no root element\n\n^\n"},
+    {"DoubleHyphenInComment", "<a><!-- a -- b --></a>",
+     "1:11: error: '--' inside a comment\n<a><!-- a -- b --></a>\n          ^\n"},
+    {"DeclarationNotAtStart", "\n<?xml version='1.0'?><a/>",
+     "2:1: error: an XML declaration is allowed only at the very start\n"
+     "<?xml version='1.0'?><a/>\n^\n"},
+    {"UndeclaredEntity", "<a>&nbsp;</a>",
+     "1:4: error: entity 'nbsp' is not declared\n<a>&nbsp;</a>\n   ^\n"},
+    {"EndOfCDataInText", "<a>]]></a>",
+     "1:4: error: ']]>' in text (write it as ]]&gt;)\n<a>]]></a>\n   ^\n"},
+    {"LessThanInAttribute", "<a x='<'/>",
+     "1:7: error: '<' inside an attribute value (write it as &lt;)\n<a x='<'/>\n      ^\n"},
+    {"BadVersion", "<?xml version='2.0'?><a/>",
+     "1:15: error: version '2.0' is not of the form 1.x\n<?xml version='2.0'?><a/>\n"
+     "              ^\n"},
+    {"ReservedTarget", "<a><?XML x?></a>",
+     "1:4: error: processing instruction target 'XML' is reserved\n<a><?XML x?></a>\n   ^\n"},
+    {"MissingSpaceBetweenAttributes", "<a x='1'y='2'/>",
+     "1:9: error: white space expected before an attribute, found 'y'\n<a x='1'y='2'/>\n"
+     "        ^\n"},
+    {"DoctypeAfterRoot", "<a/><!DOCTYPE a>",
+     "1:5: error: a DOCTYPE after the root element\n<a/><!DOCTYPE a>\n    ^\n"},
+    // Positions: a tab moves to the next stop of 4 and a UTF-8 character is one column.
+    {"ColumnsAfterTabAndUtf8", "<a>\t\xC3\xA9&</a>",
+     "1:6: error: '&' begins no reference (write a literal '&' as &amp;)\n"
+     "<a>\t\xC3\xA9&</a>\n     ^\n"},
+    {"RowsAfterCrLf", "<a>\r\n\r\n&</a>",
+     "3:1: error: '&' begins no reference (write a literal '&' as &amp;)\n&</a>\n^\n"},
+    // The internal subset and the entities it declares.
+    {"EntityRecursion", "<!DOCTYPE a [<!ENTITY x '&y;'><!ENTITY y '&x;'>]><a>&x;</a>",
+     "1:53: error: in entity 'x': in entity 'y': entity 'x' refers to itself\n"
+     "<!DOCTYPE a [<!ENTITY x '&y;'><!ENTITY y '&x;'>]><a>&x;</a>\n"
+     "                                                    ^\n"},
+    {"LessThanThroughEntityInAttribute", "<!DOCTYPE a [<!ENTITY x '&#60;'>]><a v='&x;'/>",
+     "1:41: error: in entity 'x': '<' inside an attribute value\n"
+     "<!DOCTYPE a [<!ENTITY x '&#60;'>]><a v='&x;'/>\n"
+     "                                        ^\n"},
+    {"UnbalancedEntity", "<!DOCTYPE a [<!ENTITY x '<b>'>]><a>&x;</a>",
+     "1:36: error: in entity 'x': element 'b' is not closed inside the entity\n"
+     "<!DOCTYPE a [<!ENTITY x '<b>'>]><a>&x;</a>\n"
+     "                                   ^\n"},
+    {"UnparsedEntityInContent",
+     "<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY x SYSTEM 'x' NDATA n>]><a>&x;</a>",
+     "1:73: error: '&x;' refers to an unparsed entity\n"
+     "<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY x SYSTEM 'x' NDATA n>]><a>&x;</a>\n"
+     "                                                                        ^\n"},
+    {"ExternalEntityInAttribute", "<!DOCTYPE a [<!ENTITY x SYSTEM 'x.xml'>]><a v='&x;'/>",
+     "1:48: error: '&x;' in an attribute value refers to an external entity\n"
+     "<!DOCTYPE a [<!ENTITY x SYSTEM 'x.xml'>]><a v='&x;'/>\n"
+     "                                               ^\n"},
+    {"ParameterReferenceInsideDeclaration",
+     "<!DOCTYPE a [<!ENTITY % p 'EMPTY'><!ELEMENT a %p;>]><a/>",
+     "1:47: error: EMPTY, ANY or '(' expected, found '%'\n"
+     "<!DOCTYPE a [<!ENTITY % p 'EMPTY'><!ELEMENT a %p;>]><a/>\n"
+     "                                              ^\n"},
+    {"ConditionalSectionInInternalSubset", "<!DOCTYPE a [<![INCLUDE[]]>]><a/>",
+     "1:14: error: a conditional section is allowed only in an external subset\n"
+     "<!DOCTYPE a [<![INCLUDE[]]>]><a/>\n"
+     "             ^\n"},
+    {"BadContentModel", "<!DOCTYPE a [<!ELEMENT a (b,c|d)>]><a/>",
+     "1:30: error: ',' and '|' mixed in one group of the content model\n"
+     "<!DOCTYPE a [<!ELEMENT a (b,c|d)>]><a/>\n"
+     "                             ^\n"},
+    {"EntityInDefaultDeclaredLater", "<!DOCTYPE a [<!ATTLIST a v CDATA '&x;'><!ENTITY x 'y'>]><a/>",
+     "1:35: error: entity 'x' is not declared\n"
+     "<!DOCTYPE a [<!ATTLIST a v CDATA '&x;'><!ENTITY x 'y'>]><a/>\n"
+     "                                  ^\n"},
+    {"StandaloneMakesUndeclaredAnError",
+     "<?xml version='1.0' standalone='yes'?><!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>",
+     "1:69: error: entity 'e' is not declared\n"
+     "<?xml version='1.0' standalone='yes'?><!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>\n"
+     "                                                                    ^\n"},
+    {"BomWithOtherEncoding", "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>",
+     "1:30: error: the text begins with a UTF-8 byte-order mark but is declared 'ISO-8859-1'\n"
+     "<?xml version='1.0' encoding='ISO-8859-1'?><a/>\n"
+     "                             ^\n"},
+};
+
+const StrictCase kWellFormed[] = {
+    {"Plain", "<?xml version='1.0' encoding='UTF-8'?>\n<a x='1'>t<b/><!--c--><?p d?></a>\n", ""},
+    {"ByteOrderMark", "\xEF\xBB\xBF<a>\xC3\xA9</a>", ""},
+    {"PredefinedAndCharacterReferences", "<a x='&lt;&#x41;'>&amp;&#65;&quot;</a>", ""},
+    {"DeclaredEntityWithMarkup",
+     "<!DOCTYPE a [<!ENTITY x '<b c=\"&#38;#60;\">t</b>'>]><a>&x;&x;</a>", ""},
+    {"CharacterReferenceMakesTheMarkup", "<!DOCTYPE a [<!ENTITY x '&#60;b/>'>]><a>&x;</a>", ""},
+    {"ExternalSubsetMayDeclareEntities", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", ""},
+    {"ParameterEntityMayDeclareEntities",
+     "<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'>%p;]><a>&e;</a>", ""},
+    {"InternalParameterEntity", "<!DOCTYPE a [<!ENTITY % p '<!ENTITY e \"v\">'>%p;]><a>&e;</a>",
+     ""},
+    {"FullInternalSubset",
+     "<!DOCTYPE a PUBLIC '-//K//DTD a//EN' 'a.dtd' [\n"
+     "  <!ELEMENT a (b|c)*>\n  <!ELEMENT b (#PCDATA|c)*>\n  <!ELEMENT c ((b,c?)+|EMPTY2)>\n"
+     "  <!ATTLIST a id ID #REQUIRED k (x|y) 'x' n NOTATION (g) #IMPLIED f CDATA #FIXED 'v'>\n"
+     "  <!NOTATION g PUBLIC 'gif'>\n  <!-- c --><?p x?>\n]>\n<a id='i'/>",
+     ""},
+    {"Latin1BytesAreCharacters", "<?xml version='1.0' encoding='ISO-8859-1'?><a\xE9>\xE9</a\xE9>",
+     ""},
+    {"CDataHoldsMarkup", "<a><![CDATA[<&]]]></a>", ""},
+};
+
+auto CaseName = [](const auto& row) { return std::string(row.param.name); };
+INSTANTIATE_TEST_SUITE_P(Faults, Strict, ::testing::ValuesIn(kFaults), CaseName);
+INSTANTIATE_TEST_SUITE_P(WellFormed, Strict, ::testing::ValuesIn(kWellFormed), CaseName);
+
+using StrictRuns = ScratchDir;
+
+TEST_F(StrictRuns, ReadsStandardInputAndGzip) {
+  WritePlain(Path("two.xml"), "<a/><b/>");
+  WriteGz(Path("two.xml.gz"), "<a/><b/>");
+  const std::string report = ":1:5: error: a second root element\n<a/><b/>\n    ^\n";
+  ToolRun in = Run({"check", "--strict", "-"}, "two.xml");
+  EXPECT_EQ(in.err, "<stdin>" + report);
+  EXPECT_EQ(in.status, 1);
+  ToolRun gz = Run({"check", "--strict", "two.xml.gz"});
+  EXPECT_EQ(gz.err, "two.xml.gz" + report);
+  EXPECT_EQ(gz.status, 1);
+}
+
+TEST_F(StrictRuns, TheLibrarysOwnErrorComesFirstAndEveryFileIsChecked) {
+  WritePlain(Path("good.xml"), "<a/>");
+  WritePlain(Path("two.xml"), "<a/><b/>");
+  WritePlain(Path("broken.xml"), "<a></b>");
+  ToolRun run = Run({"check", "--strict", "broken.xml", "good.xml", "two.xml"});
+  EXPECT_EQ(run.err,
+            "broken.xml:1:4: error: Error reading end tag.\n<a></b>\n   ^\n"
+            "two.xml:1:5: error: a second root element\n<a/><b/>\n    ^\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// Hostile shapes stay linear and off the C stack: each entity of a chain in which every
+// one uses the one before twice is checked once (2^60 expansions otherwise), and a
+// content model nested 100,000 deep is read with a stack on the heap.
+TEST_F(StrictRuns, EntityChainsAndDeepContentModelsAreCheap) {
+  std::string xml = "<!DOCTYPE a [<!ENTITY e0 'x'>";
+  for (int i = 1; i <= 60; ++i) {
+    std::string previous = "&e" + std::to_string(i - 1) + ";";
+    xml += "<!ENTITY e" + std::to_string(i) + " '" + previous + previous + "'>";
+  }
+  xml += "<!ELEMENT a " + std::string(100000, '(') + "b" + std::string(100000, ')') + ">";
+  xml += "]><a>&e60;</a>";
+  WritePlain(Path("deep.xml"), xml);
+  ToolRun run = Run({"check", "--strict", "deep.xml"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace

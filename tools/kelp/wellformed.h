@@ -1,0 +1,36 @@
+// The well-formedness scan of kelp check --strict: XML 1.0 (fifth edition) as a
+// conforming non-validating parser checks it, over the raw bytes of a document.
+//
+// The library is lenient by design and its tree no longer shows some faults (a kept '&',
+// text after the root), so this scan reads the bytes itself and shares nothing with the
+// library's parser. It reads the internal DTD subset far enough to know the declared
+// entities and checks the replacement text of every internal entity the document
+// references, as content or inside an attribute value; it reads no external entity, so
+// a document with an external subset or a parameter-entity reference (and not
+// standalone="yes") may use entities it does not declare. Conditional sections, allowed
+// only in external subsets, are an error here. Text in an encoding other than UTF-8 (by
+// its declaration) is read a byte at a time, each byte from 0x80 up taken as a character
+// that may appear anywhere, even in names.
+#ifndef KELP_TOOLS_KELP_WELLFORMED_H_
+#define KELP_TOOLS_KELP_WELLFORMED_H_
+
+#include <stddef.h>
+
+#include <string>
+
+namespace kelp_tool {
+
+struct WellFormedError {
+  int row = 0, col = 0;  // from 1; columns count tab stops of 4 and characters, as the
+                         // library's positions do
+  std::string message;
+};
+
+// Scans `text`, the whole document as stored (line ends not yet normalised, a 0 byte
+// being one more forbidden character). True when it is well-formed; otherwise false
+// with the first fault found and where it lies.
+bool CheckWellFormed(const std::string& text, WellFormedError* error);
+
+}  // namespace kelp_tool
+
+#endif  // KELP_TOOLS_KELP_WELLFORMED_H_

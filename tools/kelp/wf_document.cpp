@@ -1,0 +1,535 @@
+// The document, its elements, text and references; the entry point CheckWellFormed.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "wellformed.h"
+#include "wf_scanner.h"
+#include "xml_chars.h"
+
+namespace kelp_tool {
+
+namespace {
+
+// Entities checked inside one another, each on the C stack; a chain longer than this is
+// reported rather than followed. Real documents nest a handful.
+const int kMaxEntityDepth = 100;
+
+// An element with more attributes than this finds duplicates through a hash set rather
+// than a linear search, so a hostile start tag costs linear time.
+const size_t kAttributesForSet = 16;
+
+bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where a name or name token stops: white space and the bytes that delimit names in
+// markup. Anything else up to there belongs to the token, so "<a@b>" is reported as the
+// bad name "a@b" rather than as a missing '>'.
+bool IsDelimiter(char c) {
+  return IsSpaceByte(c) || (c != 0 && strchr("<>/=&;\"'?!%[]()|,*+#", c) != nullptr);
+}
+
+bool IsPredefinedEntity(const std::string& name) {
+  return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
+bool IsVersionNumber(const std::string& v) {
+  if (v.size() < 3 || v.compare(0, 2, "1.") != 0) return false;
+  for (size_t i = 2; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  return true;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsEncodingName(const std::string& name) {
+  if (name.empty() || !IsAsciiLetter(name[0])) return false;
+  for (char c : name)
+    if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+      return false;
+  return true;
+}
+
+// Rows and columns as the library counts them: a line break is LF, CR or CR LF; a tab
+// moves to the next stop of 4; a UTF-8 character is one column; the byte-order mark none.
+void LocateOffset(const std::string& text, size_t offset, bool utf8, WellFormedError* error) {
+  int row = 0, col = 0;
+  size_t i = utf8 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (; i < offset && i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\r') {
+      ++row, col = 0;
+      if (c == '\r' && i + 1 < offset && text[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      col = (col / 4 + 1) * 4;
+    } else if (!utf8 || (c & 0xC0) != 0x80) {
+      ++col;
+    }
+  }
+  error->row = row + 1;
+  error->col = col + 1;
+}
+
+}  // namespace
+
+bool CheckWellFormed(const std::string& text, WellFormedError* error) {
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+    error->row = error->col = 0;
+    error->message = "the text is UTF-16, which the strict check does not read";
+    return false;
+  }
+  WfDocumentState state;
+  Scanner scanner(text.data(), text.data() + text.size(), &state);
+  try {
+    scanner.ScanDocument();
+    return true;
+  } catch (const WfFault& fault) {
+    LocateOffset(text, static_cast<size_t>(fault.at - text.data()), state.utf8, error);
+    error->message = fault.message;
+    return false;
+  }
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+void Scanner::Fail(const char* at, const std::string& message) const { throw WfFault{at, message}; }
+
+bool Scanner::Looking(const char* literal) const {
+  size_t n = strlen(literal);
+  return static_cast<size_t>(end_ - p_) >= n && memcmp(p_, literal, n) == 0;
+}
+
+void Scanner::Expect(const char* literal, const char* message) {
+  if (!Looking(literal)) Fail(p_, message);
+  p_ += strlen(literal);
+}
+
+std::string Scanner::DescribeChar(const char* p) const {
+  if (p >= end_) return "the end of the input";
+  unsigned char c = static_cast<unsigned char>(*p);
+  if (c > 0x20 && c < 0x7F) return std::string("'") + *p + "'";
+  if (c == ' ') return "a space";
+  char buf[32];
+  uint32_t code = c;
+  if (c >= 0x80 && state_->utf8 && DecodeUtf8(p, end_, &code) == 0)
+    snprintf(buf, sizeof buf, "the byte 0x%02X", c);
+  else
+    snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(code));
+  return buf;
+}
+
+uint32_t Scanner::CharAt(const char* p, int* length) const {
+  unsigned char c = static_cast<unsigned char>(*p);
+  uint32_t code = c;
+  *length = 1;
+  if (c >= 0x80) {
+    if (!state_->utf8) return code;  // a byte of a legacy encoding: a character
+    *length = DecodeUtf8(p, end_, &code);
+    if (*length == 0) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "invalid UTF-8: unexpected byte 0x%02X", c);
+      Fail(p, buf);
+    }
+  }
+  if (!IsXmlChar(code)) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "character U+%04X is not allowed in XML",
+             static_cast<unsigned>(code));
+    Fail(p, buf);
+  }
+  return code;
+}
+
+void Scanner::SkipChar() {
+  int length;
+  CharAt(p_, &length);
+  p_ += length;
+}
+
+bool Scanner::SkipSpace() {
+  const char* start = p_;
+  while (p_ < end_ && IsSpaceByte(*p_)) ++p_;
+  return p_ != start;
+}
+
+void Scanner::RequireSpace(const char* what) {
+  if (!SkipSpace()) Fail(p_, std::string("white space expected ") + what);
+}
+
+std::string Scanner::TakeName(const char* what, bool nmtoken) {
+  const char* start = p_;
+  bool valid = true;
+  while (p_ < end_ && !IsDelimiter(*p_)) {
+    int length;
+    uint32_t code = CharAt(p_, &length);
+    if (!(code >= 0x80 && !state_->utf8) &&
+        !(p_ == start && !nmtoken ? IsNameStartChar(code) : IsNameChar(code)))
+      valid = false;
+    p_ += length;
+  }
+  if (p_ == start) Fail(start, std::string(what) + " expected, found " + DescribeChar(start));
+  std::string name(start, p_);
+  if (!valid)
+    Fail(start, "'" + name + (nmtoken ? "' is not an XML name token" : "' is not an XML name"));
+  return name;
+}
+
+std::string Scanner::TakeReference(uint32_t* code) {
+  const char* start = p_++;
+  if (p_ < end_ && *p_ == '#') {
+    ++p_;
+    bool hex = p_ < end_ && *p_ == 'x';
+    if (hex) ++p_;
+    uint32_t value = 0;
+    const char* digits = p_;
+    for (; p_ < end_; ++p_) {
+      char c = *p_;
+      int digit = c >= '0' && c <= '9'          ? c - '0'
+                  : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                : -1;
+      if (digit < 0) break;
+      value = value > 0x10FFFF ? value : value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+    }
+    if (p_ == digits || p_ >= end_ || *p_ != ';')
+      Fail(start, hex ? "a character reference needs hexadecimal digits and ';' after '&#x'"
+                      : "a character reference needs digits and ';' after '&#'");
+    ++p_;
+    if (!IsXmlChar(value))
+      Fail(start, "'" + std::string(start, p_) + "' refers to a character XML does not allow");
+    if (code) *code = value;
+    return std::string();
+  }
+  int length = 1;
+  if (p_ >= end_ || IsDelimiter(*p_) || !IsNameStartChar(CharAt(p_, &length)))
+    Fail(start, "'&' begins no reference (write a literal '&' as &amp;)");
+  std::string name = TakeName("entity name");
+  if (p_ >= end_ || *p_ != ';') Fail(start, "reference '&" + name + "' is not ended by ';'");
+  ++p_;
+  return name;
+}
+
+std::string Scanner::TakeQuoted(const char* what) {
+  if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) Fail(p_, std::string(what) + " must be quoted");
+  char quote = *p_;
+  const char* start = ++p_;
+  while (p_ < end_ && *p_ != quote) SkipChar();
+  if (p_ >= end_) Fail(start - 1, std::string(what) + " is not closed");
+  return std::string(start, p_++);
+}
+
+void Scanner::ExpectEq(const std::string& what) {
+  SkipSpace();
+  if (p_ >= end_ || *p_ != '=') Fail(p_, "'=' expected after " + what);
+  ++p_;
+  SkipSpace();
+}
+
+// ---- the document ----------------------------------------------------------------------
+
+void Scanner::ScanDocument() {
+  bool bom = Looking("\xEF\xBB\xBF");
+  if (bom) p_ += 3;
+  if (Looking("<?xml") && (end_ - p_ == 5 || IsDelimiter(p_[5]))) ScanXmlDeclaration(bom);
+  bool seen_doctype = false;
+  ScanMisc(&seen_doctype, false);
+  if (AtEnd()) Fail(p_, "no root element");
+  if (*p_ != '<') Fail(p_, "text before the root element");
+  ScanContent(false);
+  ScanMisc(&seen_doctype, true);
+  if (AtEnd()) return;
+  if (*p_ == '<' && p_[1] != '!') Fail(p_, "a second root element");
+  Fail(p_, *p_ == '<' ? "markup after the root element" : "text after the root element");
+}
+
+// One field of the XML declaration, when `name` comes next: white space before it (the
+// caller says whether there was some), the name, '=' and the quoted value, whose start
+// goes to *at.
+bool Scanner::TakeDeclarationField(const char* name, bool space, std::string* value,
+                                   const char** at) {
+  if (!Looking(name)) return false;
+  if (!space) Fail(p_, std::string("white space expected before '") + name + "'");
+  p_ += strlen(name);
+  ExpectEq(std::string("'") + name + "'");
+  *at = p_;
+  *value = TakeQuoted((std::string("the ") + name).c_str());
+  return true;
+}
+
+void Scanner::ScanXmlDeclaration(bool bom) {
+  p_ += 5;
+  std::string value;
+  const char* at;
+  if (!TakeDeclarationField("version", SkipSpace(), &value, &at))
+    Fail(p_, "the XML declaration must begin with the version");
+  if (!IsVersionNumber(value)) Fail(at, "version '" + value + "' is not of the form 1.x");
+  bool space = SkipSpace();
+  if (TakeDeclarationField("encoding", space, &value, &at)) {
+    if (!IsEncodingName(value)) Fail(at, "'" + value + "' is not an encoding name");
+    std::string lower;
+    for (char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    // UTF-16 text begins with its byte-order mark, and this text had none.
+    if (lower.compare(0, 6, "utf-16") == 0 || lower == "ucs-2" || lower == "iso-10646-ucs-2")
+      Fail(at, "the text is declared '" + value + "' but is not encoded in UTF-16");
+    bool utf8 = lower == "utf-8" || lower == "utf8";
+    if (bom && !utf8)
+      Fail(at, "the text begins with a UTF-8 byte-order mark but is declared '" + value + "'");
+    state_->utf8 = utf8;
+    space = SkipSpace();
+  }
+  if (TakeDeclarationField("standalone", space, &value, &at)) {
+    if (value != "yes" && value != "no")
+      Fail(at, "standalone must be 'yes' or 'no', not '" + value + "'");
+    state_->standalone = value == "yes";
+    SkipSpace();
+  }
+  Expect("?>", "'?>' expected to end the XML declaration");
+}
+
+void Scanner::ScanMisc(bool* seen_doctype, bool root_seen) {
+  for (;;) {
+    SkipSpace();
+    if (Looking("<!--")) {
+      ScanComment();
+    } else if (Looking("<?")) {
+      ScanProcessingInstruction();
+    } else if (Looking("<!DOCTYPE")) {
+      if (root_seen) Fail(p_, "a DOCTYPE after the root element");
+      if (*seen_doctype) Fail(p_, "a second DOCTYPE");
+      *seen_doctype = true;
+      ScanDoctype();
+    } else {
+      return;
+    }
+  }
+}
+
+void Scanner::ScanComment() {
+  const char* start = p_;
+  p_ += 4;
+  for (;;) {
+    if (end_ - p_ < 3) Fail(start, "comment is not closed by '-->'");
+    if (p_[0] == '-' && p_[1] == '-') {
+      if (p_[2] != '>') Fail(p_, "'--' inside a comment");
+      p_ += 3;
+      return;
+    }
+    SkipChar();
+  }
+}
+
+void Scanner::ScanProcessingInstruction() {
+  const char* start = p_;
+  p_ += 2;
+  std::string target = TakeName("processing instruction target");
+  if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+      (target[2] | 0x20) == 'l') {
+    Fail(start, target == "xml" ? "an XML declaration is allowed only at the very start"
+                                : "processing instruction target '" + target + "' is reserved");
+  }
+  if (Looking("?>")) {
+    p_ += 2;
+    return;
+  }
+  RequireSpace("after the processing instruction target");
+  for (;;) {
+    if (AtEnd()) Fail(start, "processing instruction is not closed by '?>'");
+    if (Looking("?>")) break;
+    SkipChar();
+  }
+  p_ += 2;
+}
+
+// ---- content ---------------------------------------------------------------------------
+
+void Scanner::ScanContent(bool in_entity) {
+  std::vector<OpenTag> open;
+  if (!in_entity) ScanStartTag(&open);  // the root element
+  for (;;) {
+    if (!in_entity && open.empty()) return;
+    if (AtEnd()) {
+      if (open.empty()) return;
+      Fail(open.back().at, "element '" + open.back().name + "' is not closed" +
+                               (in_entity ? " inside the entity" : ""));
+    }
+    if (*p_ == '&') {
+      ScanReference(false);
+    } else if (*p_ != '<') {
+      ScanCharData();
+    } else if (Looking("</")) {
+      ScanEndTag(&open, in_entity);
+    } else if (Looking("<!--")) {
+      ScanComment();
+    } else if (Looking("<![CDATA[")) {
+      ScanCData();
+    } else if (Looking("<?")) {
+      ScanProcessingInstruction();
+    } else if (Looking("<!")) {
+      Fail(p_, "markup declaration inside an element");
+    } else {
+      ScanStartTag(&open);
+    }
+  }
+}
+
+void Scanner::ScanStartTag(std::vector<OpenTag>* open) {
+  const char* at = p_++;
+  std::string name = TakeName("element name");
+  std::vector<std::string> attributes;
+  std::unordered_set<std::string> attribute_set;
+  for (;;) {
+    bool space = SkipSpace();
+    if (AtEnd()) Fail(at, "start tag of '" + name + "' is not closed");
+    if (*p_ == '>') {
+      ++p_;
+      open->push_back({at, name});
+      return;
+    }
+    if (*p_ == '/') {
+      if (end_ - p_ < 2 || p_[1] != '>') Fail(p_, "'/' must be followed by '>'");
+      p_ += 2;
+      return;
+    }
+    if (!space) Fail(p_, "white space expected before an attribute, found " + DescribeChar(p_));
+    const char* attribute_at = p_;
+    std::string attribute = TakeName("attribute name");
+    ExpectEq("attribute '" + attribute + "'");
+    if (AtEnd()) Fail(at, "start tag of '" + name + "' is not closed");
+    if (*p_ != '"' && *p_ != '\'')
+      Fail(p_, "the value of attribute '" + attribute + "' is not quoted");
+    ScanAttributeValue();
+    bool repeated;
+    if (attributes.size() < kAttributesForSet) {
+      repeated = false;
+      for (const std::string& seen : attributes) repeated = repeated || seen == attribute;
+      attributes.push_back(attribute);
+      if (attributes.size() == kAttributesForSet)
+        attribute_set.insert(attributes.begin(), attributes.end());
+    } else {
+      repeated = !attribute_set.insert(attribute).second;
+    }
+    if (repeated) Fail(attribute_at, "attribute '" + attribute + "' is repeated");
+  }
+}
+
+void Scanner::ScanEndTag(std::vector<OpenTag>* open, bool in_entity) {
+  const char* at = p_;
+  p_ += 2;
+  std::string name = TakeName("element name");
+  SkipSpace();
+  if (AtEnd() || *p_ != '>')
+    Fail(p_, "'>' expected to end the end tag '</" + name + "', found " + DescribeChar(p_));
+  ++p_;
+  if (open->empty())
+    Fail(at,
+         "end tag '</" + name + ">' without its start tag" + (in_entity ? " in the entity" : ""));
+  if (open->back().name != name)
+    Fail(at,
+         "end tag '</" + name + ">' does not match the start tag '<" + open->back().name + ">'");
+  open->pop_back();
+}
+
+void Scanner::ScanCharData() {
+  while (p_ < end_) {
+    unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '<' || c == '&') return;
+    if (c == ']' && Looking("]]>")) Fail(p_, "']]>' in text (write it as ]]&gt;)");
+    if (c >= 0x20 && c < 0x80)
+      ++p_;
+    else
+      SkipChar();
+  }
+}
+
+void Scanner::ScanCData() {
+  const char* start = p_;
+  p_ += 9;
+  for (;;) {
+    if (AtEnd()) Fail(start, "CDATA section is not closed by ']]>'");
+    if (Looking("]]>")) break;
+    SkipChar();
+  }
+  p_ += 3;
+}
+
+void Scanner::ScanAttributeValue() {
+  const char* start = p_;
+  char quote = *p_++;
+  for (;;) {
+    if (AtEnd()) Fail(start, "attribute value is not closed");
+    char c = *p_;
+    if (c == quote) {
+      ++p_;
+      return;
+    }
+    if (c == '<') Fail(p_, "'<' inside an attribute value (write it as &lt;)");
+    if (c == '&') {
+      ScanReference(true);
+    } else {
+      SkipChar();
+    }
+  }
+}
+
+// ---- entities --------------------------------------------------------------------------
+
+void Scanner::ScanReference(bool in_attribute) {
+  const char* at = p_;
+  std::string name = TakeReference();
+  if (!name.empty()) CheckGeneralReference(at, name, in_attribute);
+}
+
+void Scanner::CheckGeneralReference(const char* at, const std::string& name, bool in_attribute) {
+  if (IsPredefinedEntity(name)) return;
+  auto found = state_->general.find(name);
+  if (found == state_->general.end()) {
+    if (state_->declarations_complete) Fail(at, "entity '" + name + "' is not declared");
+    return;  // it may be declared where this scan does not read
+  }
+  Entity& entity = found->second;
+  if (entity.unparsed) Fail(at, "'&" + name + ";' refers to an unparsed entity");
+  if (entity.external) {
+    if (in_attribute)
+      Fail(at, "'&" + name + ";' in an attribute value refers to an external entity");
+    return;  // not read
+  }
+  bool& checked = in_attribute ? entity.attribute_ok : entity.content_ok;
+  if (checked) return;
+  ScanEntityText(at, name, &entity,
+                 in_attribute ? &Scanner::ScanEntityAttributeText : &Scanner::ScanEntityContent);
+  checked = true;
+}
+
+void Scanner::ScanEntityText(const char* at, const std::string& name, Entity* entity,
+                             void (Scanner::*scan)()) {
+  if (entity->expanding) Fail(at, "entity '" + name + "' refers to itself");
+  if (state_->entity_depth >= kMaxEntityDepth)
+    Fail(at, "entities nested more than " + std::to_string(kMaxEntityDepth) + " deep");
+  entity->expanding = true;
+  ++state_->entity_depth;
+  Scanner inner(entity->text.data(), entity->text.data() + entity->text.size(), state_);
+  try {
+    (inner.*scan)();
+  } catch (const WfFault& fault) {
+    Fail(at, "in entity '" + name + "': " + fault.message);
+  }
+  --state_->entity_depth;
+  entity->expanding = false;
+}
+
+void Scanner::ScanEntityContent() { ScanContent(true); }
+
+void Scanner::ScanEntityAttributeText() {
+  while (!AtEnd()) {
+    if (*p_ == '<') Fail(p_, "'<' inside an attribute value");
+    if (*p_ == '&') {
+      ScanReference(true);
+    } else {
+      SkipChar();
+    }
+  }
+}
+
+}  // namespace kelp_tool
