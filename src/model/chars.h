@@ -31,6 +31,29 @@ bool IsWhiteSpace(int c);
 // Folds ASCII A-Z only.
 int ToLower(int v, KelpEncoding encoding);
 
+// The UTF-8 byte-order mark, 0xEF 0xBB 0xBF, at `p`.
+inline bool IsByteOrderMark(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
+}
+
+// The three-byte sequences that UTF-8 mode passes over like white space and counts no
+// column for: the byte-order mark and the non-characters U+FFFE and U+FFFF.
+inline bool IsSkippedSequence(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] == 0xEF &&
+         ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+}
+
+// Steps over the UTF-8 character whose first byte is at `p` (a stray continuation byte
+// is a character of its own), never past the terminator.
+inline const char* SkipUtf8Character(const char* p) {
+  int n = utf8ByteTable[static_cast<unsigned char>(*p)];
+  ++p;
+  while (--n > 0 && *p) ++p;
+  return p;
+}
+
 }  // namespace kelp
 
 #endif  // KELP_MODEL_CHARS_H_

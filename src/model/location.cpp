@@ -43,6 +43,73 @@ KelpParsingData::KelpParsingData(const char* start, int _tabsize, int row, int c
   cursor.col = col;
 }
 
+namespace {
+
+// The first byte at or after `p`, and before `now`, that is not a plain one-column byte
+// (see kStampClass; `mask` picks the classes that count).
+const char* EndOfPlainRun(const char* p, const char* now, unsigned char mask, bool utf8) {
+  // Eight bytes at a time while none can be special: no byte below 0x0E (which covers
+  // the terminator, tab, LF and CR) and, in UTF-8 mode, none of 0x80 and above. The
+  // bound `now` lies inside the input, so these reads stay inside it.
+  const uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t highMask = utf8 ? kHigh : 0;
+  while (now - p >= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    const uint64_t hit = ((w - kOnes * 0x0E) & ~w & kHigh) | (w & highMask);
+    if (hit != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // A borrow only marks bytes above a marked one, so the lowest mark is a real
+      // candidate: every byte before it is plain and need not be looked at again.
+      p += __builtin_ctzll(hit) >> 3;
+#endif
+      break;
+    }
+    p += 8;
+  }
+  while (p < now && !(kStampClass.bits[static_cast<unsigned char>(*p)] & mask)) ++p;
+  return p;
+}
+
+// Counts the special byte at `p` (tab, line break, a UTF-8 character of several bytes,
+// the skipped sequences) into `row` and `col`; returns the position after it. Not for
+// the terminator.
+const char* CountSpecialByte(const char* p, int* row, int* col, int tabsize, bool utf8) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  switch (*u) {
+    case '\t':
+      *col = (*col / tabsize + 1) * tabsize;
+      return p + 1;
+    case '\n':
+    case '\r': {
+      // LF CR and CR LF are one break each; two of the same kind are two.
+      const char other = *p == '\n' ? '\r' : '\n';
+      ++*row;
+      *col = 0;
+      ++p;
+      return *p == other ? p + 1 : p;
+    }
+    case 0xEF:
+      if (!utf8) break;
+      if (!u[1] || !u[2]) {
+        // Cut short by the end of the input: one column, then stop at the terminator.
+        ++*col;
+        return p + (u[1] ? 2 : 1);
+      }
+      if (!kelp::IsSkippedSequence(p)) ++*col;
+      return p + 3;
+    default:
+      break;
+  }
+  // A character of several bytes is one column, stepped over whole but never past the
+  // terminator; in single-byte mode every byte is one.
+  ++*col;
+  return utf8 ? kelp::SkipUtf8Character(p) : p + 1;
+}
+
+}  // namespace
+
 void KelpParsingData::Stamp(const char* now, KelpEncoding encoding) {
   assert(now);
   if (tabsize < 1) return;
@@ -53,83 +120,16 @@ void KelpParsingData::Stamp(const char* now, KelpEncoding encoding) {
   int row = cursor.row;
   int col = cursor.col;
   const char* p = stamp;
-  assert(p);
 
   const bool utf8 = encoding == KELP_ENCODING_UTF8;
   const unsigned char mask = utf8 ? (kBreak | kMultiByte) : kBreak;
-
   while (p < now) {
-    const char* run = p;
-    // Eight bytes at a time while none can be special: no byte below 0x0E (which
-    // covers the terminator, tab, LF and CR) and, in UTF-8 mode, none of 0x80 and above.
-    // The bound `now` lies inside the input, so these reads stay inside it.
-    const uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t kHigh = 0x8080808080808080ull;
-    const uint64_t highMask = utf8 ? kHigh : 0;
-    while (now - run >= 8) {
-      uint64_t w;
-      memcpy(&w, run, 8);
-      const uint64_t hit = ((w - kOnes * 0x0E) & ~w & kHigh) | (w & highMask);
-      if (hit != 0) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        // A borrow only marks bytes above a marked one, so the lowest mark is a real
-        // candidate: every byte before it is plain and need not be looked at again.
-        run += __builtin_ctzll(hit) >> 3;
-#endif
-        break;
-      }
-      run += 8;
-    }
-    while (run < now && !(kStampClass.bits[static_cast<unsigned char>(*run)] & mask)) ++run;
+    const char* run = EndOfPlainRun(p, now, mask, utf8);
     col += static_cast<int>(run - p);
     p = run;
     if (p >= now) break;
-
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    switch (*u) {
-      case 0:
-        return;  // the terminator: this walk is dropped
-      case '\t':
-        ++p;
-        col = (col / tabsize + 1) * tabsize;
-        break;
-      case '\n':
-        ++row;
-        col = 0;
-        ++p;
-        if (*p == '\r') ++p;
-        break;
-      case '\r':
-        ++row;
-        col = 0;
-        ++p;
-        if (*p == '\n') ++p;
-        break;
-      case 0xEF:
-        if (!utf8) {
-          ++p;
-          ++col;
-        } else if (!u[1] || !u[2]) {
-          // Cut short by the end of the input: one column, then stop at the terminator.
-          p += u[1] ? 2 : 1;
-          ++col;
-        } else {
-          bool skipped =
-              (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
-          p += 3;
-          if (!skipped) ++col;
-        }
-        break;
-      default: {
-        // A character of several bytes is stepped over whole, but never past the
-        // terminator.
-        int n = kelp::utf8ByteTable[*u];
-        ++p;
-        while (--n > 0 && *p) ++p;
-        ++col;
-        break;
-      }
-    }
+    if (!*p) return;  // the terminator: this walk is dropped
+    p = CountSpecialByte(p, &row, &col, tabsize, utf8);
   }
 
   cursor.row = row;

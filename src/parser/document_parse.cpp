@@ -14,8 +14,8 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
-#include "parser/chars.h"
 #include "model/location.h"
+#include "parser/chars.h"
 #include "parser/node_document.h"
 #include "parser/scan.h"
 
@@ -26,57 +26,59 @@ bool IsUtf8EncodingName(const char* name) {
          kelp::StringEqual(name, "UTF8", true, KELP_ENCODING_UNKNOWN);
 }
 
+// The encoding after `node` was read: the first declaration read while the encoding is
+// still unknown settles it, for the rest of the parse.
+KelpEncoding SettledBy(const KelpNode* node, KelpEncoding encoding) {
+  if (encoding != KELP_ENCODING_UNKNOWN) return encoding;
+  const KelpDeclaration* declaration = node->ToDeclaration();
+  if (!declaration) return encoding;
+  const char* name = declaration->Encoding();
+  assert(name);
+  return IsUtf8EncodingName(name) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
+}
+
+// The error a top-level node that failed without recording one stands for, or 0 for a
+// kind that always records its own.
+int SilentFailure(const KelpNode* node) {
+  if (node->ToDeclaration()) return KELP_ERROR_PARSING_DECLARATION;
+  if (node->ToComment()) return KELP_ERROR_PARSING_COMMENT;
+  return 0;
+}
+
 }  // namespace
 
 const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEncoding encoding) {
   return kelp::ReportingOutOfMemory(this, [&]() -> const char* {
     ClearError();
-
     if (!p || !*p) {
       kelp::RecordError(this, KELP_ERROR_DOCUMENT_EMPTY);
       return 0;
     }
 
-    if (previous) {
-      location = previous->Cursor();
-    } else {
-      location.row = 0;
-      location.col = 0;
-    }
+    location.row = previous ? previous->Cursor().row : 0;
+    location.col = previous ? previous->Cursor().col : 0;
     KelpParsingData data(p, TabSize(), location.row, location.col);
     data.SetDocument(this);
 
-    if (encoding == KELP_ENCODING_UNKNOWN) {
-      const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-      if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-        encoding = KELP_ENCODING_UTF8;
-        useBom = true;
-      }
+    if (encoding == KELP_ENCODING_UNKNOWN && kelp::IsByteOrderMark(p)) {
+      encoding = KELP_ENCODING_UTF8;
+      useBom = true;
     }
 
     p = kelp::SkipWhiteSpace(p, encoding);
     while (p && *p) {
       KelpNode* node = Identify(p, encoding);
       if (!node) break;
-
       p = node->Parse(p, &data, encoding);
       LinkEndChild(node);
 
-      if (!p && !Error() && (node->ToDeclaration() || node->ToComment())) {
+      if (!p && !Error() && SilentFailure(node)) {
         // Reported where the node starts. Its attributes were stamped after that, and
         // stamps only move forward, so the node's own location is copied in.
-        kelp::RecordError(this, node->ToDeclaration() ? KELP_ERROR_PARSING_DECLARATION
-                                                      : KELP_ERROR_PARSING_COMMENT);
+        kelp::RecordError(this, SilentFailure(node));
         errorLocation = node->location;
       }
-
-      if (encoding == KELP_ENCODING_UNKNOWN) {
-        if (const KelpDeclaration* dec = node->ToDeclaration()) {
-          const char* enc = dec->Encoding();
-          assert(enc);
-          encoding = IsUtf8EncodingName(enc) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
-        }
-      }
+      encoding = SettledBy(node, encoding);
 
       if (!p) break;
       // Input that ends right after a node is a complete parse: return the terminator,

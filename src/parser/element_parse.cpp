@@ -19,8 +19,8 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
-#include "parser/chars.h"
 #include "model/location.h"
+#include "parser/chars.h"
 #include "parser/node_document.h"
 #include "parser/scan.h"
 
@@ -33,20 +33,12 @@ inline bool AtEndTag(const char* p, const KELP_STRING& name) {
   return strncmp(p + 2, name.c_str(), n) == 0 && p[2 + n] == '>';
 }
 
-// The nesting depth of an element about to be parsed below `parent`: 1 for a root.
-int DepthBelow(const KelpNode* parent) {
-  int depth = 1;
-  for (const KelpNode* node = parent; node; node = node->Parent())
-    if (node->ToElement()) ++depth;
-  return depth;
-}
-
 }  // namespace
 
 const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
   KelpDocument* doc = kelp::DocumentOf(this, data);
   return kelp::ReportingOutOfMemory(doc, [&]() -> const char* {
-    const int depth = DepthBelow(parent);
+    const int depth = kelp::DepthBelow(parent);
     bool hasContent = false;
     p = ParseStartTag(p, data, encoding, depth, doc, &hasContent);
     if (!p || !hasContent) return p;

@@ -13,9 +13,9 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
+#include "model/location.h"
 #include "parser/chars.h"
 #include "parser/doctype.h"
-#include "model/location.h"
 #include "parser/node_document.h"
 #include "parser/scan.h"
 

@@ -19,6 +19,14 @@ inline KelpDocument* DocumentOf(KelpNode* node, KelpParsingData* data) {
   return node->GetDocument();
 }
 
+// The nesting depth of an element about to be read below `parent`: 1 for a root.
+inline int DepthBelow(const KelpNode* parent) {
+  int depth = 1;
+  for (const KelpNode* node = parent; node; node = node->Parent())
+    if (node->ToElement()) ++depth;
+  return depth;
+}
+
 // Runs one parse `step` (a whole node, a whole subtree, a whole stream read). When a
 // string or buffer cannot grow, the step ends there: KELP_ERROR_OUT_OF_MEMORY goes to
 // `doc` and the result is null (false). Every node made so far is linked or owned when

@@ -48,23 +48,6 @@ inline unsigned char ClassOf(const char* p) {
   return kByteClass.bits[static_cast<unsigned char>(*p)];
 }
 
-// The sequences that UTF-8 mode skips like white space: the byte-order mark, U+FFFE
-// and U+FFFF.
-inline bool IsSkippedSequence(const char* p) {
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] == 0xEF &&
-         ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
-}
-
-// Steps over the UTF-8 character whose lead byte is at `p` (a stray continuation byte
-// is a character of its own), never past the terminator.
-inline const char* SkipCharacterTail(const char* p) {
-  int n = utf8ByteTable[static_cast<unsigned char>(*p)];
-  ++p;
-  while (--n > 0 && *p) ++p;
-  return p;
-}
-
 // End of the longest run at `p` that the per-character rules would append unchanged:
 // bytes that are neither a stop byte, nor `first` (the end tag's first byte), nor
 // white space when `spaceStops`. In UTF-8 mode every character is taken whole, up to
@@ -82,13 +65,13 @@ inline const char* PlainRun(const char* p, char first, unsigned char stopMask, b
       }
       if (condensing && c == ' ' && !(ClassOf(p + 1) & stopMask) && p[1] != first) {
         p += 2;
-        if (utf8 && static_cast<unsigned char>(p[-1]) >= 0x80) p = SkipCharacterTail(p - 1);
+        if (utf8 && static_cast<unsigned char>(p[-1]) >= 0x80) p = SkipUtf8Character(p - 1);
         continue;
       }
       return p;
     }
     if (*p == first) return p;
-    p = SkipCharacterTail(p);
+    p = SkipUtf8Character(p);
   }
 }
 

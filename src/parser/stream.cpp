@@ -90,6 +90,14 @@ void StreamDoctype(KelpNode* node, size_t index, std::istream* in, KELP_STRING* 
   }
 }
 
+// When the markup gathered from `index` on is a document type declaration, reads the
+// rest of it and gives true; other markup its node reads itself.
+bool StreamIfDoctype(KelpNode* node, size_t index, std::istream* in, KELP_STRING* tag) {
+  if (!node->ToUnknown() || !IsDoctype(*tag, index)) return false;
+  StreamDoctype(node, index, in, tag);
+  return true;
+}
+
 // Reads a start tag up to and including its '>' (only that '>' when the rest has been
 // read already). True when content follows: the tag ends with '>' but not with "/>".
 bool StreamStartTag(KelpNode* node, std::istream* in, KELP_STRING* tag) {
@@ -147,21 +155,72 @@ void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
       kelp::RecordError(this, KELP_ERROR);
       return;
     }
-    if (node->ToUnknown() && IsDoctype(*tag, tagIndex)) {
-      StreamDoctype(node.get(), tagIndex, in, tag);
-    } else {
-      node->StreamIn(in, tag);
-    }
+    if (!StreamIfDoctype(node.get(), tagIndex, in, tag)) node->StreamIn(in, tag);
     if (node->ToElement()) return;  // the root element completes the document
   }
   // The stream gave out before a root element was complete.
   kelp::RecordError(this, KELP_ERROR);
 }
 
+namespace {
+
+enum ContentNext { kContentStops, kContentText, kContentTag };
+
+// Copies white space in an element's content and tells what follows: a tag (the next
+// character is '<'), a run of text, or nothing more to read (the stream is no longer
+// good, or a 0 byte, which stays in the stream).
+ContentNext StreamContentSpace(std::istream* in, KELP_STRING* tag) {
+  StreamWhiteSpace(in, tag);
+  if (!in->good()) return kContentStops;
+  int c = in->peek();
+  if (c == 0) return kContentStops;
+  return c == '<' ? kContentTag : kContentText;
+}
+
+enum TagKind { kTagStopped, kTagEnd, kTagOther };
+
+// Copies a tag in an element's content up to, not including, its first '>' (or up to
+// and including a "<![CDATA[" marker, since a CDATA section may hold '>' and its own
+// reader takes over there). Tells an end tag ("<" white space "/") from other markup.
+TagKind StreamContentTag(KelpNode* node, std::istream* in, KELP_STRING* tag) {
+  bool closingTag = false;
+  bool sawFirstCharacter = false;
+  for (;;) {
+    if (!in->good()) return kTagStopped;
+    int c = in->peek();
+    if (c <= 0) {
+      kelp::RecordError(node->GetDocument(), KELP_ERROR_NULL_OR_EOF);
+      return kTagStopped;
+    }
+    if (c == '>') break;
+    in->get();
+    Append(tag, c);
+    if (c == '[' && EndsWith(*tag, "<![CDATA[", 9)) break;
+    if (!sawFirstCharacter && c != '<' && !kelp::IsWhiteSpace(c)) {
+      sawFirstCharacter = true;
+      closingTag = (c == '/');
+    }
+  }
+  return closingTag ? kTagEnd : kTagOther;
+}
+
+// Takes the character that closes an end tag (its '>'); the name is left for the parse
+// to compare. False when the stream is no longer good.
+bool StreamEndTagClose(KelpNode* node, std::istream* in, KELP_STRING* tag) {
+  if (!in->good()) return false;
+  int c = in->get();
+  if (c <= 0) {
+    kelp::RecordError(node->GetDocument(), KELP_ERROR_NULL_OR_EOF);
+  } else {
+    Append(tag, c);
+  }
+  return true;
+}
+
+}  // namespace
+
 void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
-  int depth = 1;
-  for (const KelpNode* node = parent; node; node = node->parent)
-    if (node->ToElement()) ++depth;
+  const int depth = kelp::DepthBelow(parent);
   if (depth > KELP_MAX_DEPTH) {
     kelp::RecordError(GetDocument(), KELP_ERROR_PARSING_ELEMENT);
     return;
@@ -174,65 +233,30 @@ void KelpElement::StreamIn(std::istream* in, KELP_STRING* tag) {
   // descendant stops, reading goes on in its parent's content, as if each element had
   // streamed its own; a 0 byte or the end of the stream then stops them all in turn.
   int open = 1;
-  for (;;) {
-    StreamWhiteSpace(in, tag);
-    if (in->good()) {
-      int c = in->peek();
-      if (c == 0) return;  // the 0 byte stays in the stream
-      if (c != '<') {
-        text.StreamIn(in, tag);
-        continue;
-      }
+  for (ContentNext ahead; (ahead = StreamContentSpace(in, tag)) != kContentStops;) {
+    if (ahead == kContentText) {
+      text.StreamIn(in, tag);
+      continue;
     }
-    if (!in->good()) return;
-
     size_t tagIndex = tag->size();
-    bool closingTag = false;
-    bool sawFirstCharacter = false;
-    for (;;) {
-      if (!in->good()) return;
-      int c = in->peek();
-      if (c <= 0) {
-        kelp::RecordError(GetDocument(), KELP_ERROR_NULL_OR_EOF);
-        return;
-      }
-      if (c == '>') break;
-      in->get();
-      Append(tag, c);
-      // A CDATA section may hold '>', so its own reader takes over at the marker.
-      if (c == '[' && EndsWith(*tag, "<![CDATA[", 9)) break;
-      if (!sawFirstCharacter && c != '<' && !kelp::IsWhiteSpace(c)) {
-        sawFirstCharacter = true;
-        closingTag = (c == '/');
-      }
-    }
-
-    if (closingTag) {
-      // The end tag's name is left for the parse to compare.
-      if (!in->good()) return;
-      int c = in->get();
-      if (c <= 0) {
-        kelp::RecordError(GetDocument(), KELP_ERROR_NULL_OR_EOF);
-      } else {
-        Append(tag, c);
-      }
-      if (--open == 0) return;
+    TagKind kind = StreamContentTag(this, in, tag);
+    if (kind == kTagStopped) return;
+    if (kind == kTagEnd) {
+      if (!StreamEndTagClose(this, in, tag) || --open == 0) return;
       continue;
     }
 
     std::unique_ptr<KelpNode> node(Identify(tag->c_str() + tagIndex, KELP_ENCODING_UNKNOWN));
     if (!node) return;
-    if (node->ToElement()) {
-      if (depth + open > KELP_MAX_DEPTH) {
-        kelp::RecordError(GetDocument(), KELP_ERROR_PARSING_ELEMENT);
-        return;
-      }
-      if (StreamStartTag(node.get(), in, tag)) ++open;
-    } else if (node->ToUnknown() && IsDoctype(*tag, tagIndex)) {
-      StreamDoctype(node.get(), tagIndex, in, tag);
-    } else {
-      node->StreamIn(in, tag);
+    if (!node->ToElement()) {
+      if (!StreamIfDoctype(node.get(), tagIndex, in, tag)) node->StreamIn(in, tag);
+      continue;
     }
+    if (depth + open > KELP_MAX_DEPTH) {
+      kelp::RecordError(GetDocument(), KELP_ERROR_PARSING_ELEMENT);
+      return;
+    }
+    if (StreamStartTag(node.get(), in, tag)) ++open;
   }
 }
 
