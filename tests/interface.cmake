@@ -1,11 +1,19 @@
 # The library boundary: the dynamic symbol table, and the installed package as a host
 # project uses it.
 if(TARGET interface_tests)
+  set(kelp_shared kelp)
+  if(KELP_LIBRARY_KIND STREQUAL static)
+    # A static libkelp is built from the objects a shared one is, visibility included;
+    # a shared library linked from them shows what a shared build would export.
+    set(kelp_shared kelp_shared_for_tests)
+    add_library(${kelp_shared} SHARED EXCLUDE_FROM_ALL $<TARGET_OBJECTS:kelp_objects>)
+    target_link_libraries(${kelp_shared} PRIVATE ZLIB::ZLIB)
+  endif()
   target_compile_definitions(interface_tests PRIVATE
     KELP_NM="${CMAKE_NM}"
-    KELP_LIBRARY_FILE="$<TARGET_FILE:kelp>"
+    KELP_LIBRARY_FILE="$<TARGET_FILE:${kelp_shared}>"
     KELP_STATIC_LIBRARY_FILE="$<TARGET_FILE:kelp_static>")
-  add_dependencies(interface_tests kelp_static)
+  add_dependencies(interface_tests kelp_static ${kelp_shared})
 endif()
 
 find_program(KELP_PKG_CONFIG NAMES pkg-config pkgconf)
