@@ -56,35 +56,39 @@ void Put(const std::vector<Difference>& ds, std::string* kinds, std::string* det
   }
 }
 
-}  // namespace
-
-Record CheckFile(const std::string& package, const std::string& path, const std::string& savePath) {
-  Record r(kFieldCount, "-");
-  r[kPackage] = package;
-  r[kPath] = path;
-
-  Libxml2Result source = ReadWithLibxml2(path);
-  r[kSource] = source.wellFormed ? "well-formed" : "not well-formed";
-  if (!source.wellFormed) {
-    r[kSourceError] = source.error;
-    r[kSourceKind] = source.kind;
+// What libxml2 says of a text, into three fields.
+void PutRead(const Libxml2Result& read, std::string* state, std::string* error, std::string* kind) {
+  *state = read.wellFormed ? "well-formed" : "not well-formed";
+  if (!read.wellFormed) {
+    *error = read.error;
+    *kind = read.kind;
   }
+}
+
+void Compare(const Tree& got, const Tree& want, const char* gotName, const char* wantName,
+             std::string* kinds, std::string* details) {
+  std::vector<Difference> ds;
+  Differences(got, want, gotName, wantName, &ds);
+  Put(ds, kinds, details);
+}
+
+void Check(const std::string& path, const std::string& savePath, Record* out) {
+  Record& r = *out;
+  Libxml2Result source = ReadWithLibxml2(path);
+  PutRead(source, &r[kSource], &r[kSourceError], &r[kSourceKind]);
 
   KelpDocument doc;
-  bool loaded = doc.LoadFile(path.c_str());
-  r[kLoad] = loaded ? "loaded" : "failed";
-  if (!loaded) {
+  if (!doc.LoadFile(path.c_str())) {
+    r[kLoad] = "failed";
     r[kLoadError] = KelpError(doc);
-    for (std::string& f : r) f = CleanField(f);
-    return r;
+    return;
   }
+  r[kLoad] = "loaded";
 
   if (source.wellFormed) {
     Normalised normalised = source.normalised;
     Tree kelp = ComparableTree(doc, HasBom(path), &normalised);
-    std::vector<Difference> ds;
-    Differences(kelp, source.tree, "kelp", "libxml2", &ds);
-    Put(ds, &r[kTree], &r[kTreeDetail]);
+    Compare(kelp, source.tree, "kelp", "libxml2", &r[kTree], &r[kTreeDetail]);
     std::string list;
     for (const std::string& n : normalised) list += (list.empty() ? "" : ",") + n;
     r[kNormalised] = list;
@@ -92,31 +96,30 @@ Record CheckFile(const std::string& package, const std::string& path, const std:
 
   if (!doc.SaveFile(savePath.c_str())) {
     r[kSaved] = "not saved";
-    for (std::string& f : r) f = CleanField(f);
-    return r;
+    return;
   }
   Libxml2Result saved = ReadWithLibxml2(savePath);
-  r[kSaved] = saved.wellFormed ? "well-formed" : "not well-formed";
-  if (!saved.wellFormed) {
-    r[kSavedError] = saved.error;
-    r[kSavedKind] = saved.kind;
-  }
+  PutRead(saved, &r[kSaved], &r[kSavedError], &r[kSavedKind]);
 
   KelpDocument again;
-  if (!again.LoadFile(savePath.c_str())) {
+  if (again.LoadFile(savePath.c_str())) {
+    Compare(StoredTree(again), StoredTree(doc), "reload", "load", &r[kReload], &r[kReloadDetail]);
+  } else {
     r[kReload] = "reload failed";
     r[kReloadDetail] = KelpError(again);
-  } else {
-    std::vector<Difference> ds;
-    Differences(StoredTree(again), StoredTree(doc), "reload", "load", &ds);
-    Put(ds, &r[kReload], &r[kReloadDetail]);
   }
 
-  if (source.wellFormed && saved.wellFormed) {
-    std::vector<Difference> ds;
-    Differences(saved.tree, source.tree, "saved", "source", &ds);
-    Put(ds, &r[kMeaning], &r[kMeaningDetail]);
-  }
+  if (source.wellFormed && saved.wellFormed)
+    Compare(saved.tree, source.tree, "saved", "source", &r[kMeaning], &r[kMeaningDetail]);
+}
+
+}  // namespace
+
+Record CheckFile(const std::string& package, const std::string& path, const std::string& savePath) {
+  Record r(kFieldCount, "-");
+  r[kPackage] = package;
+  r[kPath] = path;
+  Check(path, savePath, &r);
   for (std::string& f : r) f = CleanField(f);
   return r;
 }

@@ -65,8 +65,9 @@ class Walker {
   Walker(const char* gotName, const char* wantName, std::vector<Difference>* out)
       : gotName_(gotName), wantName_(wantName), out_(out) {}
 
-  // Compares two lists of children; stops at the first node whose kind differs or that
-  // one side lacks, since what follows it no longer pairs up.
+  // Compares two lists of children. A node that one side lacks ends the comparison of
+  // the list, and so does a node of another kind when the lists differ in length, since
+  // what follows no longer pairs up.
   void Nodes(const std::vector<Node>& got, const std::vector<Node>& want, const std::string& path) {
     size_t n = std::max(got.size(), want.size());
     for (size_t i = 0; i < n; ++i) {
@@ -85,7 +86,9 @@ class Walker {
         Add(std::string(KindName(got[i].kind)) + " where " + wantName_ + " has " +
                 KindName(want[i].kind),
             here, Describe(got[i]), Describe(want[i]));
-        return;
+        // Lists of one length still pair up after a node read as another kind.
+        if (got.size() != want.size()) return;
+        continue;
       }
       One(got[i], want[i], here);
     }

@@ -17,8 +17,9 @@ struct Difference {
 // Compares `got` (Kelp's tree) with `want` (the reference); true when they agree.
 // `out` receives the first difference of each kind, in document order. A name or value
 // that differs does not stop the walk; a list of children is compared up to the first
-// node that one side lacks or that is of another kind, since what follows no longer
-// pairs up. `gotName` and `wantName` label the two sides in the details.
+// node that one side lacks (or that is of another kind, when the lists differ in
+// length), since what follows no longer pairs up. `gotName` and `wantName` label the
+// two sides in the details.
 bool Differences(const Tree& got, const Tree& want, const char* gotName, const char* wantName,
                  std::vector<Difference>* out);
 
