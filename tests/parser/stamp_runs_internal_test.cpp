@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/chars.h"
 #include "model/location.h"
+#include "parser/chars.h"
 
 namespace {
 
