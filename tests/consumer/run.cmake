@@ -7,7 +7,8 @@
 #   BUILD_DIR     the project's build tree; BUILD_KIND the kind of library it built
 #   SOURCE_DIR    the project's sources, for a build of the other kind
 #   BUILD_TYPE    its CMAKE_BUILD_TYPE        SANITIZE   its KELP_SANITIZE
-#   WITH_TOOL     whether it builds the tool  SOVERSION  the expected soname version
+#   WITH_TOOL     whether it builds the tool  VERSION    the project's version
+#   SOVERSION     the expected soname version
 #   WORK_DIR      scratch folder (emptied)    CONSUMER_DIR  this folder
 #   GENERATOR     CMake generator to use      CXX        the C++ compiler
 #   PKG_CONFIG    the pkg-config program      READELF    readelf, for the dynamic section
@@ -100,6 +101,10 @@ string(FIND "${kelp_dir}" "=${prefix}/" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "find_package(Kelp) did not use ${prefix}: ${kelp_dir}")
 endif()
+file(STRINGS ${build}/CMakeCache.txt found_version REGEX "^KELP_FOUND_VERSION:")
+if(NOT found_version STREQUAL "KELP_FOUND_VERSION:INTERNAL=${VERSION}")
+  message(FATAL_ERROR "find_package(Kelp) found version ${found_version}, not ${VERSION}")
+endif()
 run(${CMAKE_COMMAND} --build ${build})
 run(${build}/consumer)
 message(STATUS "find_package: ${run_output}")
@@ -115,6 +120,10 @@ string(STRIP "${run_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${PKG_CONFIG} --variable=libdir kelp)
 string(STRIP "${run_output}" pc_libdir)
+run(${PKG_CONFIG} --modversion kelp)
+if(NOT run_output STREQUAL "${VERSION}\n")
+  message(FATAL_ERROR "kelp.pc gives version ${run_output}, not ${VERSION}")
+endif()
 run(${CXX} -std=c++17 -Wall -Wextra -Werror -pedantic ${host_flags}
     ${CONSUMER_DIR}/main.cpp ${CONSUMER_DIR}/header_alone.cpp ${flags} -Wl,-rpath,${pc_libdir}
     -o ${WORK_DIR}/consumer-pkg-config)
@@ -154,6 +163,10 @@ if(NOT EXISTS ${man})
   message(FATAL_ERROR "${man} is not installed")
 endif()
 file(READ ${man} man_page)
+run(${tool} --version)
+if(NOT run_output STREQUAL "kelp ${VERSION}\n")
+  message(FATAL_ERROR "the installed kelp --version prints ${run_output}")
+endif()
 run(${tool} --help)
 string(REGEX MATCH "\nCommands:\n(  [^\n]*\n)+" commands "${run_output}")
 string(REGEX MATCHALL "\n  [a-z]+" commands "${commands}")
@@ -162,7 +175,7 @@ if(NOT commands)
 endif()
 foreach(command ${commands})
   string(STRIP "${command}" command)
-  expect_match("${man_page}" "\n\\.BI? ${command}[ \n]" "kelp.1 on ${command}")
+  expect_match("${man_page}" "\n\\.B[IR]? ${command}[ \n]" "kelp.1 on ${command}")
 endforeach()
 
 # The installed tool runs from its prefix, and from wherever the prefix is moved.
