@@ -2,6 +2,8 @@
 # scope of its own inside RunSnippets(doc, catalog, book), in the order the files show
 # them, with its #include lines moved to the top of the file. The names a snippet
 # takes from the text around it (doc, catalog, book) are the function's parameters.
+include(${CMAKE_CURRENT_LIST_DIR}/../docs/markdown.cmake)
+
 function(write_snippets out)
   set(includes "#include \"kelpdll.h\"\n")
   set(body "")
@@ -10,20 +12,10 @@ function(write_snippets out)
     get_filename_component(name ${md} NAME)
     set(found 0)
     while(TRUE)
-      string(FIND "${text}" "```cpp\n" start)
-      if(start EQUAL -1)
+      next_fenced_block(cpp text snippet found_block)
+      if(NOT found_block)
         break()
       endif()
-      math(EXPR start "${start} + 7")
-      string(SUBSTRING "${text}" ${start} -1 text)
-      string(FIND "${text}" "\n```" end)
-      if(end EQUAL -1)
-        message(FATAL_ERROR "${md}: a cpp block is not closed")
-      endif()
-      string(SUBSTRING "${text}" 0 ${end} snippet)
-      math(EXPR end "${end} + 4")
-      string(SUBSTRING "${text}" ${end} -1 text)
-
       string(REGEX MATCHALL "#include [^\n]*" snippet_includes "${snippet}")
       foreach(line ${snippet_includes})
         string(FIND "${includes}" "${line}\n" seen)

@@ -5,6 +5,7 @@
 # without output must succeed. Run with cmake -P and:
 #   DOC  the Markdown file   TOOL  the built kelp   EXAMPLES  examples/   WORK_DIR  scratch
 cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/markdown.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${EXAMPLES} DESTINATION ${WORK_DIR})
@@ -28,15 +29,10 @@ endfunction()
 
 set(commands 0)
 while(TRUE)
-  string(FIND "${text}" "```console\n" start)
-  if(start EQUAL -1)
+  next_fenced_block(console text block found_block)
+  if(NOT found_block)
     break()
   endif()
-  math(EXPR start "${start} + 11")
-  string(SUBSTRING "${text}" ${start} -1 text)
-  string(FIND "${text}" "```" end)
-  string(SUBSTRING "${text}" 0 ${end} block)
-  string(SUBSTRING "${text}" ${end} -1 text)
 
   # Walk the block line by line; a "$ " line ends the previous command's output.
   set(command "")
