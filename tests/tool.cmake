@@ -2,7 +2,7 @@
 # tool/data and compares its standard output, standard error and exit status.
 if(TARGET kelp_tool)
   add_executable(tool_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/tool_test.cpp
-                            ${CMAKE_CURRENT_SOURCE_DIR}/tool/strict_test.cpp
+                            ${CMAKE_CURRENT_SOURCE_DIR}/tool/check_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/run_tool.cpp)
   target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tool_tests PRIVATE kelp_test_support kelp ZLIB::ZLIB GTest::gtest

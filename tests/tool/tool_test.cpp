@@ -43,11 +43,13 @@ const char kSmallCompact[] =
     "<shelf owner=\"Ana &amp; Jo\"><item n=\"1\" note='say &quot;hi&quot;'>first</item>"
     "<item n=\"2\"><![CDATA[a < b]]></item><box><item n=\"3\" /></box></shelf>\n";
 
-// The bad line holds a tab: its column counts tab stops of 4, and the tab is echoed.
-#define BROKEN_REPORT(file)                     \
-  file ":4:18: error: Error reading end tag.\n" \
-       "\t  <title>Kelp</titel>\n"              \
-       "                 ^\n"
+// The bad line holds a tab: its column counts tab stops of 4, and the caret line copies
+// the tab. The library's message comes first, then what the text shows about it.
+#define BROKEN_REPORT(file)                                                                 \
+  file ":4:18: error: Error reading end tag. The end tag </titel> does not match <title>, " \
+       "opened at 4:7.\n"                                                                   \
+       "\t  <title>Kelp</titel>\n"                                                          \
+       "\t             ^\n"
 
 const char kBomFile[] = "\xEF\xBB\xBF<a>\xC3\xA9</a>\n";
 
@@ -140,7 +142,8 @@ const ToolCase kCheckCases[] = {
      "",
      1,
      "",
-     "bom-broken.xml:1:7: error: Error reading end tag.\n<a><b></a>\n      ^\n"},
+     "bom-broken.xml:1:7: error: Error reading end tag. The end tag </a> does not match <b>, "
+     "opened at 1:4.\n<a><b></a>\n      ^\n"},
     {"EmptyFileHasNoPosition",
      {"check", "empty.xml"},
      "",

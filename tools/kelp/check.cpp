@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "diagnostic.h"
 #include "input.h"
 #include "kelpdll.h"
 #include "wellformed.h"

@@ -31,9 +31,14 @@ const std::vector<Command>& Commands() {
        "report where each file is broken",
        "Loads each FILE and reports every one that does not parse, as\n"
        "  FILE:ROW:COL: error: MESSAGE\n"
-       "followed by the offending line and a caret under the column (tab stops every\n"
-       "4 columns). An error without a position is reported as FILE: error: MESSAGE.\n"
-       "Files that load print nothing.\n",
+       "followed by the offending line and a caret under the column (columns count tab\n"
+       "stops of 4; the caret line copies the line's tabs, so it lines up at any tab\n"
+       "width). After the library's message come the names of a mismatched end tag and\n"
+       "of the element it fails to close, with where that one opened; the name of a\n"
+       "repeated attribute; and, for input that ends too soon, the element it ends\n"
+       "inside and where that opened, the error then placed at the end of the input.\n"
+       "An error without a position is reported as FILE: error: MESSAGE. Files that\n"
+       "load print nothing.\n",
        false,
        RunCheck,
        {{"--strict",

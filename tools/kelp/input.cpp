@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "cli.h"
+#include "diagnostic.h"
 
 namespace kelp_tool {
 
@@ -61,15 +62,15 @@ int ReportLoadError(const std::string& name, const KelpDocument& doc, const Load
     return IoError(info.display, reason);
   }
   std::string source;
-  if (!text && doc.ErrorRow() > 0) {
+  if (!text) {
     std::string reason;
     if (ReadFileText(name, &source, nullptr, nullptr, &reason)) {
       source = NormaliseLineEnds(source.data(), source.size());
       text = &source;
     }
   }
-  const char* message = *doc.ErrorDesc() ? doc.ErrorDesc() : "the document could not be loaded";
-  PrintDiagnostic(info.display, doc.ErrorRow(), doc.ErrorCol(), message, text);
+  LoadReport report = ExplainLoadError(doc, text);
+  PrintDiagnostic(info.display, report.row, report.col, report.message.c_str(), text);
   return kExitFailed;
 }
 
@@ -131,31 +132,6 @@ bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool
   return ok;
 }
 
-void PrintDiagnostic(const std::string& display, int row, int col, const char* message,
-                     const std::string* text) {
-  if (row <= 0) {
-    fprintf(stderr, "%s: error: %s\n", display.c_str(), message);
-    return;
-  }
-  fprintf(stderr, "%s:%d:%d: error: %s\n", display.c_str(), row, col, message);
-  if (!text) return;
-  size_t begin = 0;
-  for (int r = 1; r < row && begin != std::string::npos; ++r) {
-    begin = text->find('\n', begin);
-    if (begin != std::string::npos) ++begin;
-  }
-  std::string line;
-  if (begin != std::string::npos) {
-    size_t end = text->find('\n', begin);
-    line = text->substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-  }
-  // The byte-order mark takes no column; showing it would only shift the caret.
-  if (row == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-  // Columns count tab stops of 4, as the library does, so the caret sits under the
-  // column reported above.
-  fprintf(stderr, "%s\n%s^\n", line.c_str(), std::string(col > 1 ? col - 1 : 0, ' ').c_str());
-}
-
 int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
   if (name == "-") {
     info->display = "<stdin>";
@@ -164,9 +140,11 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
     info->stdin_size = raw.size();
     std::string text = NormaliseLineEnds(raw.data(), raw.size());
     auto start = std::chrono::steady_clock::now();
-    doc->Parse(text.c_str());
+    // A parse can stop without recording an error (input that ends in white space inside
+    // an element); a file load then reports a failure, and so does this.
+    bool parsed = doc->Parse(text.c_str()) != nullptr;
     info->seconds = SecondsSince(start);
-    if (doc->Error()) return ReportLoadError(name, *doc, *info, &text);
+    if (doc->Error() || !parsed) return ReportLoadError(name, *doc, *info, &text);
     if (info->keep_text) info->text = std::move(raw);
     return kExitOk;
   }

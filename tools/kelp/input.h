@@ -38,11 +38,6 @@ bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool
 // everything from the first NUL byte on is dropped.
 std::string NormaliseLineEnds(const char* p, size_t n);
 
-// Prints the diagnostic for a load error at `row`, `col` (from 1; 0 means no position):
-// the message line, then the line `row` of `text` (when given) and a caret line.
-void PrintDiagnostic(const std::string& display, int row, int col, const char* message,
-                     const std::string* text);
-
 }  // namespace kelp_tool
 
 #endif  // KELP_TOOLS_KELP_INPUT_H_

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text_position.h"
 #include "wellformed.h"
 #include "wf_scanner.h"
 #include "xml_chars.h"
@@ -52,26 +53,6 @@ bool IsEncodingName(const std::string& name) {
   return true;
 }
 
-// Rows and columns as the library counts them: a line break is LF, CR or CR LF; a tab
-// moves to the next stop of 4; a UTF-8 character is one column; the byte-order mark none.
-void LocateOffset(const std::string& text, size_t offset, bool utf8, WellFormedError* error) {
-  int row = 0, col = 0;
-  size_t i = utf8 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  for (; i < offset && i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || c == '\r') {
-      ++row, col = 0;
-      if (c == '\r' && i + 1 < offset && text[i + 1] == '\n') ++i;
-    } else if (c == '\t') {
-      col = (col / 4 + 1) * 4;
-    } else if (!utf8 || (c & 0xC0) != 0x80) {
-      ++col;
-    }
-  }
-  error->row = row + 1;
-  error->col = col + 1;
-}
-
 }  // namespace
 
 bool CheckWellFormed(const std::string& text, WellFormedError* error) {
@@ -86,7 +67,9 @@ bool CheckWellFormed(const std::string& text, WellFormedError* error) {
     scanner.ScanDocument();
     return true;
   } catch (const WfFault& fault) {
-    LocateOffset(text, static_cast<size_t>(fault.at - text.data()), state.utf8, error);
+    TextPosition at = PositionOf(text, static_cast<size_t>(fault.at - text.data()), state.utf8);
+    error->row = at.row;
+    error->col = at.col;
     error->message = fault.message;
     return false;
   }

@@ -1,5 +1,6 @@
-// kelp check --strict end to end: each row is one small document that the library loads,
-// checked with and without --strict, comparing the report and the exit status exactly.
+// kelp check end to end on small documents written for each row: what a failed load
+// reports after the library's message, and what --strict adds for documents the library
+// loads. Reports and exit statuses are compared exactly.
 #include <string>
 #include <vector>
 
@@ -23,6 +24,72 @@ class ScratchDir : public ::testing::Test {
 
   kelp_test::TempDir tmp_;
 };
+
+// ---- what a failed load reports -------------------------------------------------------
+
+struct BrokenCase {
+  const char* name;
+  std::string xml;
+  std::string report;  // after "in.xml:" (or "<stdin>:" when read from standard input)
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class Broken : public ScratchDir, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(Broken, SaysWhatTheTextShows) {
+  const BrokenCase& c = GetParam();
+  WritePlain(Path("in.xml"), c.xml);
+  ToolRun run = Run({"check", "in.xml"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "in.xml:" + c.report);
+  EXPECT_EQ(run.status, 1);
+}
+
+const BrokenCase kBroken[] = {
+    {"EndTagOfAnotherElement", "<a>\n\t<b>x</c>\n</a>",
+     "2:9: error: Error reading end tag. The end tag </c> does not match <b>, opened at 2:5.\n"
+     "\t<b>x</c>\n\t    ^\n"},
+    {"EndTagAfterClosedSibling", "<a><b></b><c></b></a>",
+     "1:14: error: Error reading end tag. The end tag </b> does not match <c>, opened at "
+     "1:11.\n<a><b></b><c></b></a>\n             ^\n"},
+    {"TagsInCommentsCDataAndValuesDoNotCount", "<a t='<b>'><!-- <b> --><![CDATA[<b>]]></c>",
+     "1:39: error: Error reading end tag. The end tag </c> does not match <a>, opened at "
+     "1:1.\n<a t='<b>'><!-- <b> --><![CDATA[<b>]]></c>\n"
+     "                                      ^\n"},
+    {"EndsInText", "<a>\n  <b>text",
+     "2:10: error: Error reading Element value. The input ends inside <b>, opened at 2:3.\n"
+     "  <b>text\n         ^\n"},
+    {"EndsAfterChild", "<a><b/>",
+     "1:8: error: Error reading Element value. The input ends inside <a>, opened at 1:1.\n"
+     "<a><b/>\n       ^\n"},
+    {"EndsInWhiteSpace", "<a>\n\t",
+     "2:5: error: Error. The input ends inside <a>, opened at 1:1.\n\t\n\t^\n"},
+    {"EndsInComment", "<a>\n<!-- x",
+     "2:7: error: Error reading Element value. The input ends inside the comment begun at "
+     "2:1, in <a>.\n<!-- x\n      ^\n"},
+    {"RepeatedAttribute", "<a x='1' y='2' x='3'/>",
+     "1:16: error: Error parsing Element. The attribute x is repeated in <a>.\n"
+     "<a x='1' y='2' x='3'/>\n               ^\n"},
+    {"BrokenAttributeIsNoRepeat", "<a x='1' y='2/>",
+     "1:10: error: Error parsing Element.\n<a x='1' y='2/>\n         ^\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Check, Broken, ::testing::ValuesIn(kBroken),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+using CheckRuns = ScratchDir;
+
+TEST_F(CheckRuns, StandardInputThatEndsInsideAnElement) {
+  WritePlain(Path("cut.xml"), "<a>\n\t");
+  ToolRun run = Run({"check", "-"}, "cut.xml");
+  EXPECT_EQ(run.err,
+            "<stdin>:2:5: error: the document could not be loaded. The input ends inside <a>, "
+            "opened at 1:1.\n\t\n\t^\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// ---- check --strict --------------------------------------------------------------------
 
 struct StrictCase {
   const char* name;
@@ -98,7 +165,7 @@ const StrictCase kFaults[] = {
     // Positions: a tab moves to the next stop of 4 and a UTF-8 character is one column.
     {"ColumnsAfterTabAndUtf8", "<a>\t\xC3\xA9&</a>",
      "1:6: error: '&' begins no reference (write a literal '&' as &amp;)\n"
-     "<a>\t\xC3\xA9&</a>\n     ^\n"},
+     "<a>\t\xC3\xA9&</a>\n   \t ^\n"},
     {"RowsAfterCrLf", "<a>\r\n\r\n&</a>",
      "3:1: error: '&' begins no reference (write a literal '&' as &amp;)\n&</a>\n^\n"},
     // The internal subset and the entities it declares.
@@ -198,7 +265,8 @@ TEST_F(StrictRuns, TheLibrarysOwnErrorComesFirstAndEveryFileIsChecked) {
   WritePlain(Path("broken.xml"), "<a></b>");
   ToolRun run = Run({"check", "--strict", "broken.xml", "good.xml", "two.xml"});
   EXPECT_EQ(run.err,
-            "broken.xml:1:4: error: Error reading end tag.\n<a></b>\n   ^\n"
+            "broken.xml:1:4: error: Error reading end tag. The end tag </b> does not match <a>, "
+            "opened at 1:1.\n<a></b>\n   ^\n"
             "two.xml:1:5: error: a second root element\n<a/><b/>\n    ^\n");
   EXPECT_EQ(run.status, 1);
 }

@@ -1,0 +1,110 @@
+#include "diagnostic.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tag_trail.h"
+#include "text_position.h"
+
+namespace kelp_tool {
+
+namespace {
+
+std::string Where(const std::string& text, size_t offset) {
+  TextPosition at = PositionOf(text, offset);
+  return std::to_string(at.row) + ":" + std::to_string(at.col);
+}
+
+// The name that starts at `offset`, as far as the library reads names.
+std::string NameAt(const std::string& text, size_t offset) {
+  size_t end = offset;
+  while (end < text.size() && !strchr(" \t\n\r/>=<", text[end])) ++end;
+  return text.substr(offset, end - offset);
+}
+
+void AddSentence(std::string* message, const std::string& sentence) {
+  *message += message->empty() || message->back() == '.' ? " " : ". ";
+  *message += sentence;
+}
+
+void ExplainAtPosition(const std::string& text, int id, size_t offset, std::string* message) {
+  TagTrail trail = TraceTags(text, offset);
+  if (id == KELP_ERROR_READING_END_TAG && text.compare(offset, 2, "</") == 0 &&
+      !trail.open.empty()) {
+    const TrailTag& open = trail.open.back();
+    AddSentence(message, "The end tag </" + NameAt(text, offset + 2) + "> does not match <" +
+                             open.name + ">, opened at " + Where(text, open.at) + ".");
+  } else if (trail.inside && std::string(trail.inside) == "start tag") {
+    std::string name = NameAt(text, offset);
+    if (!name.empty() &&
+        std::find(trail.attributes.begin(), trail.attributes.end(), name) != trail.attributes.end())
+      AddSentence(message, "The attribute " + name + " is repeated in <" + trail.tag + ">.");
+  }
+}
+
+// Input that ends too soon: says what it ends inside and moves the error to the end.
+void ExplainTruncation(const std::string& text, LoadReport* report) {
+  TagTrail trail = TraceTags(text, text.size());
+  std::string sentence;
+  if (trail.inside) {
+    sentence = std::string("The input ends inside the ") + trail.inside + " begun at " +
+               Where(text, trail.inside_at);
+    if (!trail.open.empty()) sentence += ", in <" + trail.open.back().name + ">";
+  } else if (!trail.open.empty()) {
+    sentence = "The input ends inside <" + trail.open.back().name + ">, opened at " +
+               Where(text, trail.open.back().at);
+  } else {
+    return;
+  }
+  AddSentence(&report->message, sentence + ".");
+  TextPosition end = PositionOf(text, text.size());
+  report->row = end.row;
+  report->col = end.col;
+}
+
+}  // namespace
+
+LoadReport ExplainLoadError(const KelpDocument& doc, const std::string* text) {
+  LoadReport report;
+  if (doc.Error()) {  // a parse that stopped without an error has no position either
+    report.row = doc.ErrorRow();
+    report.col = doc.ErrorCol();
+  }
+  report.message = *doc.ErrorDesc() ? doc.ErrorDesc() : "the document could not be loaded";
+  if (!text) return report;
+  if (report.row <= 0) {
+    ExplainTruncation(*text, &report);
+    return report;
+  }
+  size_t offset = OffsetOf(*text, report.row, report.col);
+  if (offset != std::string::npos) ExplainAtPosition(*text, doc.ErrorId(), offset, &report.message);
+  return report;
+}
+
+void PrintDiagnostic(const std::string& display, int row, int col, const char* message,
+                     const std::string* text) {
+  if (row <= 0) {
+    fprintf(stderr, "%s: error: %s\n", display.c_str(), message);
+    return;
+  }
+  fprintf(stderr, "%s:%d:%d: error: %s\n", display.c_str(), row, col, message);
+  if (!text) return;
+  size_t begin = 0;
+  for (int r = 1; r < row && begin != std::string::npos; ++r) {
+    begin = text->find('\n', begin);
+    if (begin != std::string::npos) ++begin;
+  }
+  std::string line;
+  if (begin != std::string::npos) {
+    size_t end = text->find('\n', begin);
+    line = text->substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+  }
+  // The byte-order mark takes no column; showing it would only shift the caret.
+  if (row == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+  fprintf(stderr, "%s\n%s^\n", line.c_str(), CaretIndent(line, col).c_str());
+}
+
+}  // namespace kelp_tool

@@ -1,0 +1,64 @@
+#include "text_position.h"
+
+namespace kelp_tool {
+
+namespace {
+
+const int kTabSize = 4;
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+size_t SkipBom(const std::string& text, bool utf8) {
+  return utf8 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
+
+int NextColumn(int col, char c) { return c == '\t' ? (col / kTabSize + 1) * kTabSize : col + 1; }
+
+}  // namespace
+
+TextPosition PositionOf(const std::string& text, size_t offset, bool utf8) {
+  int row = 0, col = 0;
+  for (size_t i = SkipBom(text, utf8); i < offset && i < text.size(); ++i) {
+    char c = text[i];
+    if (IsLineBreak(c)) {
+      ++row, col = 0;
+      if (c == '\r' && i + 1 < offset && text[i + 1] == '\n') ++i;
+    } else if (!utf8 || !IsContinuation(c)) {
+      col = NextColumn(col, c);
+    }
+  }
+  return {row + 1, col + 1};
+}
+
+size_t OffsetOf(const std::string& text, int row, int col) {
+  size_t i = SkipBom(text, true);
+  for (int r = 1; r < row; ++r) {
+    while (i < text.size() && !IsLineBreak(text[i])) ++i;
+    if (i == text.size()) return std::string::npos;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    ++i;
+  }
+  for (int c = 0; i < text.size() && !IsLineBreak(text[i]);) {
+    if (c >= col - 1) break;
+    c = NextColumn(c, text[i]);
+    ++i;
+    while (i < text.size() && IsContinuation(text[i])) ++i;
+  }
+  return i;
+}
+
+std::string CaretIndent(const std::string& line, int col) {
+  std::string indent;
+  int c = 0;
+  for (size_t i = 0; i < line.size() && c < col - 1; ++i) {
+    if (IsContinuation(line[i])) continue;
+    indent += line[i] == '\t' ? '\t' : ' ';
+    c = NextColumn(c, line[i]);
+  }
+  if (c < col - 1) indent.append(static_cast<size_t>(col - 1 - c), ' ');  // past the end
+  return indent;
+}
+
+}  // namespace kelp_tool

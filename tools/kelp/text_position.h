@@ -1,0 +1,31 @@
+// Rows and columns in a document's text as the library counts them, and back: a line
+// break is LF, CR or CR LF; a tab moves to the next stop of 4; a UTF-8 character (or, in
+// a legacy encoding, a byte) is one column; a leading byte-order mark takes none. Both
+// are counted from 1.
+#ifndef KELP_TOOLS_KELP_TEXT_POSITION_H_
+#define KELP_TOOLS_KELP_TEXT_POSITION_H_
+
+#include <stddef.h>
+
+#include <string>
+
+namespace kelp_tool {
+
+struct TextPosition {
+  int row = 0, col = 0;
+};
+
+TextPosition PositionOf(const std::string& text, size_t offset, bool utf8 = true);
+
+// The offset of the character at `row`, `col` in `text`; the end of the line when the
+// column lies beyond it (or inside a tab), std::string::npos when there is no such row.
+size_t OffsetOf(const std::string& text, int row, int col);
+
+// What to print before a caret that points at column `col` of `line`: a tab for each
+// tab of the line before that column and a space for each other character, so the caret
+// lines up at any tab width.
+std::string CaretIndent(const std::string& line, int col);
+
+}  // namespace kelp_tool
+
+#endif  // KELP_TOOLS_KELP_TEXT_POSITION_H_
