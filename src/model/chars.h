@@ -45,12 +45,14 @@ inline bool IsSkippedSequence(const char* p) {
          ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
 }
 
-// Steps over the UTF-8 character whose first byte is at `p` (a stray continuation byte
-// is a character of its own), never past the terminator.
+// Steps over the UTF-8 character whose first byte is at `p`: a lead byte with the
+// continuation bytes (0x80-0xBF) that actually follow it, up to its length. A stray
+// continuation byte, or a lead byte followed by anything else, is a character of its
+// own, so a broken sequence never takes in the markup or the terminator after it.
 inline const char* SkipUtf8Character(const char* p) {
   int n = utf8ByteTable[static_cast<unsigned char>(*p)];
   ++p;
-  while (--n > 0 && *p) ++p;
+  while (--n > 0 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
   return p;
 }
 

@@ -91,19 +91,13 @@ const char* CountSpecialByte(const char* p, int* row, int* col, int tabsize, boo
       return *p == other ? p + 1 : p;
     }
     case 0xEF:
-      if (!utf8) break;
-      if (!u[1] || !u[2]) {
-        // Cut short by the end of the input: one column, then stop at the terminator.
-        ++*col;
-        return p + (u[1] ? 2 : 1);
-      }
-      if (!kelp::IsSkippedSequence(p)) ++*col;
-      return p + 3;
+      if (utf8 && kelp::IsSkippedSequence(p)) return p + 3;
+      break;
     default:
       break;
   }
-  // A character of several bytes is one column, stepped over whole but never past the
-  // terminator; in single-byte mode every byte is one.
+  // A character of several bytes is one column, stepped over as the text readers step
+  // over it; in single-byte mode every byte is one.
   ++*col;
   return utf8 ? kelp::SkipUtf8Character(p) : p + 1;
 }

@@ -2,9 +2,8 @@
 // point.
 //
 // Character references are decoded leniently: the digits are read backwards from the
-// ';' to the '#' (or 'x'), any code point below 0x200000 is encoded, and in single-byte
-// mode only the low eight bits survive. An '&' that starts no known reference yields
-// nothing and the bytes after it read as ordinary text.
+// ';' to the '#' (or 'x') and any code point below 0x200000 is encoded. An '&' that
+// starts no known reference is kept as it is.
 #include "parser/chars.h"
 
 #include <cassert>
@@ -45,29 +44,56 @@ bool ReadReference(const char* stop, const char* semicolon, uint32_t base, uint3
 
 const char* GetChar(const char* p, char* value, int* length, KelpEncoding encoding) {
   assert(p);
-  if (encoding == KELP_ENCODING_UTF8) {
-    *length = utf8ByteTable[static_cast<unsigned char>(*p)];
-    assert(*length >= 0 && *length < 5);
-  } else {
+  if (encoding != KELP_ENCODING_UTF8 || static_cast<unsigned char>(*p) < 0x80) {
     *length = 1;
-  }
-
-  if (*length == 1) {
     if (*p == '&') return GetEntity(p, value, length, encoding);
     value[0] = *p;
     return p + 1;
   }
-  if (*length == 0) return 0;
-
-  // A sequence cut short by the end of the text keeps only the bytes that are there.
-  int n = 0;
-  while (n < *length && p[n]) {
-    value[n] = p[n];
-    ++n;
-  }
-  *length = n;
-  return p + n;
+  // A lead byte takes only the continuation bytes that follow it, so a broken sequence
+  // never takes in the markup, quote or terminator after it.
+  const char* next = SkipUtf8Character(p);
+  *length = static_cast<int>(next - p);
+  memcpy(value, p, *length);
+  return next;
 }
+
+namespace {
+
+// Writes the reference text "&#x%X;" for `code` (upper-case digits, no leading zeros).
+int WriteHexReference(uint32_t code, char* out) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = "0123456789ABCDEF"[code & 0xF];
+    code >>= 4;
+  } while (code);
+  int length = 0;
+  out[length++] = '&';
+  out[length++] = '#';
+  out[length++] = 'x';
+  while (n) out[length++] = digits[--n];
+  out[length++] = ';';
+  return length;
+}
+
+// Stores a character reference's code point as the encoding in force can hold it. While
+// the encoding is unknown, XML's default, UTF-8, is the best guess. A single-byte code
+// page keeps ASCII as it is; any other code point, which its bytes may not mean, stays
+// a reference that a save writes back unchanged. Latin-1's bytes are its first 256 code
+// points, so there those are stored as bytes.
+void StoreCodePoint(uint32_t code, char* value, int* length, KelpEncoding encoding) {
+  if (encoding == KELP_ENCODING_UTF8 || encoding == KELP_ENCODING_UNKNOWN) {
+    ConvertUTF32ToUTF8(code, value, length);
+  } else if (code < 0x80 || (encoding == kEncodingLatin1 && code < 0x100)) {
+    *value = static_cast<char>(code);
+    *length = 1;
+  } else {
+    *length = WriteHexReference(code, value);
+  }
+}
+
+}  // namespace
 
 const char* GetEntity(const char* p, char* value, int* length, KelpEncoding encoding) {
   *length = 0;
@@ -90,12 +116,7 @@ const char* GetEntity(const char* p, char* value, int* length, KelpEncoding enco
       while (*stop != '#') --stop;
       if (!ReadReference(stop, semicolon, 10, &ucs)) return 0;
     }
-    if (encoding == KELP_ENCODING_UTF8) {
-      ConvertUTF32ToUTF8(ucs, value, length);
-    } else {
-      *value = static_cast<char>(ucs & 0xFF);
-      *length = 1;
-    }
+    StoreCodePoint(ucs, value, length, encoding);
     return semicolon + 1;
   }
 
@@ -108,7 +129,10 @@ const char* GetEntity(const char* p, char* value, int* length, KelpEncoding enco
     }
   }
 
-  // Not a reference we know: the '&' itself is dropped.
+  // Not a reference we know (an entity of the document's own, a stray '&'): the '&' is
+  // kept and the bytes after it read as text, so that nothing is lost.
+  *value = '&';
+  *length = 1;
   return p + 1;
 }
 

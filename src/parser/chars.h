@@ -8,9 +8,18 @@
 
 namespace kelp {
 
-// Copies one character at `p` into `value` (4 bytes, zeroed by the caller), decoding
-// an entity or character reference; sets *length (possibly 0). Returns the position
-// after it, or null for a malformed character reference. Never passes the terminator.
+// The single-byte code page ISO-8859-1, which a declaration names: legacy in every
+// respect but one, references up to 255 are its own bytes. Only a document parse gives
+// it, after reading such a declaration.
+const KelpEncoding kEncodingLatin1 = static_cast<KelpEncoding>(3);
+
+// The most bytes one character of input may give: a reference kept as its text,
+// "&#xFFFFFFFF;".
+const int kCharBytes = 12;
+
+// Copies one character at `p` into `value` (kCharBytes long), decoding an entity or
+// character reference; sets *length (possibly 0). Returns the position after it, or
+// null for a malformed character reference. Never passes the terminator.
 const char* GetChar(const char* p, char* value, int* length, KelpEncoding encoding);
 // The same for the reference at an '&'.
 const char* GetEntity(const char* p, char* value, int* length, KelpEncoding encoding);

@@ -34,7 +34,10 @@ KelpEncoding SettledBy(const KelpNode* node, KelpEncoding encoding) {
   if (!declaration) return encoding;
   const char* name = declaration->Encoding();
   assert(name);
-  return IsUtf8EncodingName(name) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
+  if (IsUtf8EncodingName(name)) return KELP_ENCODING_UTF8;
+  if (kelp::EqualIgnoringCase(name, "ISO-8859-1") || kelp::EqualIgnoringCase(name, "latin1"))
+    return kelp::kEncodingLatin1;
+  return KELP_ENCODING_LEGACY;
 }
 
 // The error a top-level node that failed without recording one stands for, or 0 for a
@@ -103,7 +106,7 @@ KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {
   // the common element costs one comparison.
   const char second = p[1];
   KelpNode* node = 0;
-  if (second == '?' && kelp::StringEqual(p, "<?xml", true, encoding)) {
+  if (second == '?' && kelp::StartsDeclaration(p)) {
     node = new (std::nothrow) KelpDeclaration();
   } else if (second == '!' && kelp::StringEqual(p, "<!--", false, encoding)) {
     node = new (std::nothrow) KelpComment();

@@ -1,7 +1,7 @@
 // Elements and attributes.
 //
 // An element reads its name, its attributes up to "/>" or '>', then its content up to
-// the one end tag it accepts ("</name>", exact: no white space inside). Content is
+// the one end tag it accepts ("</name>", white space allowed only before the '>'). Content is
 // text, which is condensed and dropped when blank, and nodes found at a '<', each
 // identified and parsed in turn.
 //
@@ -12,8 +12,9 @@
 // stack does not grow with the nesting. KELP_MAX_DEPTH still ends hostile nesting with
 // an error, so that a tree too deep for the callers' own recursion is never built.
 //
-// Attribute values are quoted (references decoded, every byte of white space kept) or,
-// leniently, unquoted (raw bytes up to white space, '/' or '>'). A repeated attribute
+// Attribute values are quoted (references decoded, literal tabs and line breaks read as
+// spaces, as XML normalises them) or, leniently, unquoted (raw bytes up to white space,
+// '/' or '>'). A repeated attribute
 // name keeps the later value and ends the element parse.
 #include <cstring>
 
@@ -26,11 +27,15 @@
 
 namespace {
 
-// True when "</" name ">" starts at p; never reads past the terminator.
-inline bool AtEndTag(const char* p, const KELP_STRING& name) {
-  if (p[0] != '<' || p[1] != '/') return false;
+// The position after the end tag "</" name ">" at p, white space allowed before the
+// '>'; null when p holds another tag. Never reads past the terminator.
+inline const char* PastEndTag(const char* p, const KELP_STRING& name) {
+  if (p[0] != '<' || p[1] != '/') return 0;
   size_t n = name.size();
-  return strncmp(p + 2, name.c_str(), n) == 0 && p[2 + n] == '>';
+  if (strncmp(p + 2, name.c_str(), n) != 0) return 0;
+  p += 2 + n;
+  while (kelp::IsWhiteSpace(*p)) ++p;
+  return *p == '>' ? p + 1 : 0;
 }
 
 }  // namespace
@@ -149,11 +154,12 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       else
         open->LinkEndChild(text);
     } else if (p[1] == '/') {
-      if (!AtEndTag(p, open->value)) {
+      const char* end = PastEndTag(p, open->value);
+      if (!end) {
         kelp::RecordError(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
         return 0;
       }
-      p += open->value.size() + 3;
+      p = end;
       if (open == this) return p;
       open = static_cast<KelpElement*>(open->parent);
       --openDepth;
@@ -214,10 +220,7 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
       return 0;
     }
 
-    if (*p == '\'' || *p == '"') {
-      const char endTag[2] = {*p, 0};
-      return kelp::ReadText(p + 1, &value, false, endTag, false, encoding);
-    }
+    if (*p == '\'' || *p == '"') return kelp::ReadAttributeValue(p + 1, &value, *p, encoding);
 
     // Unquoted: raw bytes, no references decoded.
     const char* start = p;

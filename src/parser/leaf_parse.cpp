@@ -2,8 +2,8 @@
 // interpret.
 //
 // Plain text stops before the next '<' and leaves it to the caller. A CDATA section is
-// copied raw up to "]]>". A comment body keeps every byte but, like text, decodes
-// references. Unknown markup is kept raw up to its first '>', except a document type
+// copied raw up to "]]>". A comment body keeps every byte as written, references
+// included. Unknown markup is kept raw up to its first '>', except a document type
 // declaration, which may hold '>' inside its internal subset and is read whole when it
 // closes. A declaration picks version, encoding and standalone out of its
 // pseudo-attributes by keyword prefix and passes over anything else. Input that ends
@@ -76,7 +76,11 @@ const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncodin
       kelp::RecordError(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
       return 0;
     }
-    return kelp::ReadText(p + 4, &value, false, "-->", false, encoding);
+    p += 4;
+    const char* end = strstr(p, "-->");
+    if (!end) end = p + strlen(p);
+    value.assign(p, end - p);
+    return *end ? end + 3 : end;
   });
 }
 
@@ -117,7 +121,7 @@ const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEnc
   return kelp::ReportingOutOfMemory(kelp::DocumentOf(this, data), [&]() -> const char* {
     p = kelp::SkipWhiteSpace(p, enc);
     KelpDocument* doc = kelp::DocumentOf(this, data);
-    if (!p || !*p || !kelp::StringEqual(p, "<?xml", true, enc)) {
+    if (!p || !*p || !kelp::StartsDeclaration(p)) {
       kelp::RecordError(doc, KELP_ERROR_PARSING_DECLARATION, 0, 0, enc);
       return 0;
     }

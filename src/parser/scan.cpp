@@ -6,8 +6,8 @@
 // no '&', no terminator, not the first byte of the end tag and, when condensing, no
 // white space. Such a run is found with a table lookup per byte and appended in one
 // step; the slow per-character path handles only the bytes that end a run. In UTF-8
-// mode a lead byte takes its continuation bytes with it, whatever they are, as GetChar
-// does, so a run never ends inside a character.
+// mode a lead byte takes the continuation bytes that follow it, as GetChar does, so a
+// run never ends inside a character and never takes in markup after a broken one.
 #include "parser/scan.h"
 
 #include <cassert>
@@ -25,7 +25,8 @@ namespace {
 const unsigned char kSpace = 1;     // white space
 const unsigned char kNameByte = 2;  // may continue a name
 const unsigned char kNameStart = 4;
-const unsigned char kStop = 8;  // the terminator or '&': always leaves a text run
+const unsigned char kStop = 8;        // the terminator or '&': always leaves a text run
+const unsigned char kValueStop = 16;  // kStop, tab, LF or CR: leaves an attribute value run
 
 struct ByteClassTable {
   unsigned char bits[256];
@@ -37,7 +38,8 @@ struct ByteClassTable {
       if (IsAlphaNum(b, KELP_ENCODING_UNKNOWN) || b == '_' || b == '-' || b == '.' || b == ':')
         v |= kNameByte;
       if (IsAlpha(b, KELP_ENCODING_UNKNOWN) || b == '_') v |= kNameStart;
-      if (b == 0 || b == '&') v |= kStop;
+      if (b == 0 || b == '&') v |= kStop | kValueStop;
+      if (b == '\t' || b == '\n' || b == '\r') v |= kValueStop;
       bits[i] = v;
     }
   }
@@ -90,7 +92,7 @@ inline const char* TakeRunOrChar(const char* p, KELP_STRING* text, unsigned char
     text->append(p, run - p);
     return run;
   }
-  char cArr[4] = {0, 0, 0, 0};
+  char cArr[kCharBytes];
   int len = 0;
   p = GetChar(p, cArr, &len, encoding);
   text->append(cArr, len);
@@ -135,6 +137,44 @@ bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding e
     }
   }
   return *tag == 0;
+}
+
+bool EqualIgnoringCase(const char* p, const char* name) {
+  while (*p && ToLower(*p, KELP_ENCODING_UNKNOWN) == ToLower(*name, KELP_ENCODING_UNKNOWN)) {
+    ++p;
+    ++name;
+  }
+  return !*p && !*name;
+}
+
+bool StartsDeclaration(const char* p) {
+  if (!StringEqual(p, "<?xml", true, KELP_ENCODING_UNKNOWN)) return false;
+  const char next = p[5];
+  return !next || next == '?' || next == '>' || IsWhiteSpace(next);
+}
+
+const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
+                               KelpEncoding encoding) {
+  value->clear();
+  for (;;) {
+    const char* run = p;
+    while (!(ClassOf(run) & kValueStop) && *run != quote) ++run;
+    value->append(p, run - p);
+    p = run;
+    const char c = *p;
+    if (c == quote) return p + 1;
+    if (!c) return p;
+    if (c == '&') {
+      char cArr[kCharBytes];
+      int len = 0;
+      p = GetChar(p, cArr, &len, encoding);
+      if (!p) return 0;
+      value->append(cArr, len);
+    } else {
+      value->push_back(' ');  // a literal tab or line break
+      p += (c == '\r' && p[1] == '\n') ? 2 : 1;
+    }
+  }
 }
 
 const char* ReadTextUntil(const char* p, KELP_STRING* text, bool trimWhiteSpace, const char* endTag,

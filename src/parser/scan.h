@@ -21,6 +21,19 @@ const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding);
 const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding encoding);
 // True when the text at `p` begins with `tag` (ASCII case folded when ignoreCase).
 bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding encoding);
+// True when the whole of `p` equals `name`, ASCII case folded.
+bool EqualIgnoringCase(const char* p, const char* name);
+// True when an XML declaration starts at `p`: "<?xml" (ASCII case folded) followed by
+// white space, '?', '>' or the end of the input. Other processing instructions whose
+// target merely begins with "xml" (<?xml-stylesheet ...?>) are not declarations.
+bool StartsDeclaration(const char* p);
+// Reads a quoted attribute value up to the closing `quote` into *value, decoding
+// references. A literal tab, line feed or carriage return becomes a space (CR LF one
+// space), as XML normalises attribute values; a reference still gives its character.
+// Returns the position after the quote, the terminator, or null on a malformed
+// character reference.
+const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
+                               KelpEncoding encoding);
 // Reads text up to `endTag`, decoding references, condensing white space when trimming.
 // Returns the position after the end tag, the terminator, or null on a malformed
 // character reference.

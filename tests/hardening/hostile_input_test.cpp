@@ -256,7 +256,7 @@ TEST(EntityBomb, LoadsWithoutExpanding) {
   KelpDocument doc;
   ASSERT_TRUE(doc.LoadFile(file.name())) << doc.ErrorDesc();
   ASSERT_NE(doc.RootElement(), nullptr);
-  EXPECT_STREQ(doc.RootElement()->GetText(), "lol9;");
+  EXPECT_STREQ(doc.RootElement()->GetText(), "&lol9;");
 }
 
 struct MarkupRun {

@@ -20,7 +20,7 @@ class GetCharTest : public ::testing::TestWithParam<CharCase> {};
 
 TEST_P(GetCharTest, DecodesOneCharacter) {
   const CharCase& c = GetParam();
-  char buf[4] = {0, 0, 0, 0};
+  char buf[kelp::kCharBytes] = {};
   int length = -7;
   const char* next = kelp::GetChar(c.in, buf, &length, c.encoding);
   if (c.advance < 0) {
@@ -35,6 +35,8 @@ TEST_P(GetCharTest, DecodesOneCharacter) {
 
 const KelpEncoding U8 = KELP_ENCODING_UTF8;
 const KelpEncoding SB = KELP_ENCODING_LEGACY;
+const KelpEncoding UN = KELP_ENCODING_UNKNOWN;
+const KelpEncoding L1 = kelp::kEncodingLatin1;
 
 const CharCase kChars[] = {
     {"Plain", "ab", SB, "a", 1, 1},
@@ -45,7 +47,14 @@ const CharCase kChars[] = {
     {"HexUpperDigits", "&#x2aF;", U8, "\xCA\xAF", 2, 7},
     {"UpperXIsDecimalAndFails", "&#X41;", U8, "", 0, -1},
     {"EuroUtf8", "&#x20AC;", U8, "\xE2\x82\xAC", 3, 8},
-    {"EuroSingleByteKeepsLowByte", "&#x20AC;", SB, "\xAC", 1, 8},
+    {"EuroSingleByteKeepsReference", "&#x20AC;", SB, "&#x20AC;", 8, 8},
+    {"EuroUnknownIsUtf8", "&#x20AC;", UN, "\xE2\x82\xAC", 3, 8},
+    {"EllipsisSingleByteKeepsReference", "&#8230;", SB, "&#x2026;", 8, 7},
+    {"HighAsciiSingleByteKeepsReference", "&#xE9;", SB, "&#xE9;", 6, 6},
+    {"LowAsciiSingleByteIsAByte", "&#x7F;", SB, "\x7F", 1, 6},
+    {"Latin1KeepsItsBytes", "&#xE9;", L1, "\xE9", 1, 6},
+    {"Latin1KeepsReferenceAbove255", "&#x100;", L1, "&#x100;", 7, 7},
+    {"ReferenceTextHasNoLeadingZeros", "&#x00E9;", SB, "&#xE9;", 6, 8},
     {"ZeroDecimal", "&#0;", U8, "\0", 1, 4},
     {"EmptyHex", "&#x;", SB, "\0", 1, 4},
     {"EmptyDecimal", "&#;", U8, "\0", 1, 3},
@@ -56,28 +65,31 @@ const CharCase kChars[] = {
     {"HexAfterXAtEnd", "&#x", U8, "", 0, -1},
     {"BackwardScanStopsAtNearestX", "&#x1x2;", U8, "\x02", 1, 7},
     {"DecimalWraps", "&#4294967361;", SB, "A", 1, 13},
+    {"LargestReferenceText", "&#4294967295;", SB, "&#xFFFFFFFF;", 12, 13},
     {"Lt", "&lt;b", SB, "<", 1, 4},
     {"Amp", "&amp;", U8, "&", 1, 5},
     {"Gt", "&gt;", U8, ">", 1, 4},
     {"Quot", "&quot;", SB, "\"", 1, 6},
     {"Apos", "&apos;", SB, "'", 1, 6},
-    {"UpperCaseNameUnknown", "&LT;", U8, "", 0, 1},
-    {"UnknownNameDropsAmpersand", "&nbsp;", SB, "", 0, 1},
-    {"HashAtEnd", "&#", U8, "", 0, 1},
+    {"UpperCaseNameKeepsAmpersand", "&LT;", U8, "&", 1, 1},
+    {"UnknownNameKeepsAmpersand", "&nbsp;", SB, "&", 1, 1},
+    {"HashAtEndKeepsAmpersand", "&#", U8, "&", 1, 1},
     {"TwoByteUtf8", "\xC3\xA9x", U8, "\xC3\xA9", 2, 2},
     {"TwoByteSingleByteMode", "\xC3\xA9x", SB, "\xC3", 1, 1},
     {"LoneContinuationByte", "\xA9x", U8, "\xA9", 1, 1},
     {"FourByte", "\xF0\x9F\x98\x80", U8, "\xF0\x9F\x98\x80", 4, 4},
     {"SequenceCutByTerminator", "\xE2\x82", U8, "\xE2\x82", 2, 2},
-    {"LeadByteSwallowsMarkup", "\xC3<", U8, "\xC3<", 2, 2},
+    {"LeadByteLeavesMarkup", "\xC3<", U8, "\xC3", 1, 1},
+    {"LeadByteLeavesQuote", "\xE2\x82'", U8, "\xE2\x82", 2, 2},
+    {"LeadByteBeforeAscii", "\xF0\x9F" "a", U8, "\xF0\x9F", 2, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Chars, GetCharTest, ::testing::ValuesIn(kChars),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GetEntity, IsWhatGetCharGivesAtAnAmpersand) {
-  char a[4] = {0, 0, 0, 0};
-  char b[4] = {0, 0, 0, 0};
+  char a[kelp::kCharBytes] = {};
+  char b[kelp::kCharBytes] = {};
   int la = 0;
   int lb = 0;
   const char* text = "&#x263A;";

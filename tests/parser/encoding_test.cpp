@@ -31,14 +31,24 @@ const char kByte[] = "\xE9";
 const KelpEncoding UN = KELP_ENCODING_UNKNOWN;
 
 const EncodingCase kEncodings[] = {
-    {"NoDeclarationIsSingleByte", "<a>&#xE9;</a>", UN, kByte},
+    {"NoDeclarationYetIsUtf8", "<a>&#xE9;</a>", UN, kUtf8},
+    {"NoDeclarationArrow", "<a>&#x2192;</a>", UN, "\xE2\x86\x92"},
+    {"NoDeclarationEllipsis", "<a>Edit&#8230;</a>", UN, "Edit\xE2\x80\xA6"},
+    {"AsciiKeepsReference", "<?xml encoding='ASCII'?><a>&#xE9;</a>", UN, "&#xE9;"},
+    {"AsciiKeepsEllipsis", "<?xml encoding='ASCII'?><a>Edit&#8230;</a>", UN, "Edit&#x2026;"},
+    {"AsciiDecodesAscii", "<?xml encoding='ASCII'?><a>&#65;&#x7F;</a>", UN, "A\x7F"},
+    {"Latin1KeepsReferenceAbove255", "<?xml encoding='ISO-8859-1'?><a>&#x2026;</a>", UN,
+     "&#x2026;"},
+    {"Latin1CaseIgnored", "<?xml encoding='iso-8859-1'?><a>&#xE9;</a>", UN, kByte},
+    {"Latin1Alias", "<?xml encoding='LATIN1'?><a>&#xFF;</a>", UN, "\xFF"},
+    {"Latin1NameMustBeWhole", "<?xml encoding='ISO-8859-15'?><a>&#xE9;</a>", UN, "&#xE9;"},
     {"DeclarationWithoutEncodingIsUtf8", "<?xml version='1.0'?><a>&#xE9;</a>", UN, kUtf8},
     {"Utf8", "<?xml version='1.0' encoding='UTF-8'?><a>&#xE9;</a>", UN, kUtf8},
     {"LowerCaseUtf8", "<?xml encoding='utf-8'?><a>&#xE9;</a>", UN, kUtf8},
     {"Utf8WithoutDash", "<?xml encoding='Utf8'?><a>&#xE9;</a>", UN, kUtf8},
     {"Utf8Prefix", "<?xml encoding='UTF-8-whatever'?><a>&#xE9;</a>", UN, kUtf8},
     {"Latin1", "<?xml version='1.0' encoding='ISO-8859-1'?><a>&#xE9;</a>", UN, kByte},
-    {"Utf16IsLegacy", "<?xml encoding='UTF-16'?><a>&#xE9;</a>", UN, kByte},
+    {"Utf16IsLegacy", "<?xml encoding='UTF-16'?><a>&#xE9;</a>", UN, "&#xE9;"},
     {"DeclarationAfterComment", "<!-- c --><?xml encoding='UTF-8'?><a>&#xE9;</a>", UN, kUtf8},
     {"FirstDeclarationWins", "<?xml encoding='latin1'?><?xml encoding='UTF-8'?><a>&#xE9;</a>", UN,
      kByte},
@@ -47,7 +57,7 @@ const EncodingCase kEncodings[] = {
     {"GivenUtf8BeatsDeclaration", "<?xml encoding='latin1'?><a>&#xE9;</a>", KELP_ENCODING_UTF8,
      kUtf8},
     {"GivenLegacyBeatsDeclaration", "<?xml encoding='UTF-8'?><a>&#xE9;</a>", KELP_ENCODING_LEGACY,
-     kByte},
+     "&#xE9;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parse, SettlesEncoding, ::testing::ValuesIn(kEncodings),

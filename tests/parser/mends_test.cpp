@@ -131,8 +131,6 @@ const TopLevelFailure kTopLevelFailures[] = {
     {"MalformedDeclaration", "<?xml version ?><a/>", KELP_ERROR_PARSING_DECLARATION, 1, 1, "X(,,)"},
     {"UnclosedDeclaration", "\n <?xml version='1.0'", KELP_ERROR_PARSING_DECLARATION, 2, 2,
      "X(1.0,,)"},
-    {"MalformedReferenceInComment", "<a/>\n<!-- &#65 x; --><b/>", KELP_ERROR_PARSING_COMMENT, 2, 1,
-     "E(a) C' '"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Mends, TopLevelFailures, ::testing::ValuesIn(kTopLevelFailures),

@@ -128,9 +128,9 @@ const TextCase kTexts[] = {
     {"Condensed", "  a \r\n\t b  <x", true, "<", SB, "a b", "x"},
     {"Retained", "  a \r\n\t b  <x", false, "<", SB, "  a \r\n\t b  ", "x"},
     {"ReferencesAreNeverCondensed", "a&#32;&#32;b<", true, "<", SB, "a  b", ""},
-    {"LoneAmpersandVanishes", "a & b<", true, "<", SB, "a  b", ""},
+    {"LoneAmpersandKept", "a & b<", true, "<", SB, "a & b", ""},
     {"Entities", "a &lt; b &amp;&gt;<", true, "<", U8, "a < b &>", ""},
-    {"UnknownEntityReadsOn", "&nbsp;x<", true, "<", SB, "nbsp;x", ""},
+    {"UnknownEntityKept", "&nbsp;x<", true, "<", SB, "&nbsp;x", ""},
     {"MalformedReferenceKeepsTextBefore", "ab&#1x;cd<", true, "<", SB, "ab", nullptr},
     {"MalformedReferenceRetained", "ab &#65;&#q; cd'", false, "'", SB, "ab A", nullptr},
     {"ToTheEnd", "abc", true, "<", SB, "abc", ""},
@@ -141,11 +141,12 @@ const TextCase kTexts[] = {
     {"CommentEnd", "a -- b - ->-->x", false, "-->", SB, "a -- b - ->", "x"},
     {"CommentEndOverlapping", "a--->x", false, "-->", SB, "a-", "x"},
     {"QuoteEnd", "say \"hi\"' y", false, "'", SB, "say \"hi\"", " y"},
-    {"Utf8LeadByteSwallowsEndTag", "\xC3<b<", true, "<", U8, "\xC3<b", ""},
+    {"Utf8LeadByteStopsAtEndTag", "\xC3<b<", true, "<", U8, "\xC3", "b<"},
     {"SingleByteStopsAtEndTag", "\xC3<b<", true, "<", SB, "\xC3", "b<"},
     {"Utf8LeadByteSwallowsSpace", "a\xC3 b <", true, "<", U8, "a\xC3 b", ""},
     {"Utf8CharacterReference", "&#xE9;<", true, "<", U8, "\xC3\xA9", ""},
-    {"SingleByteCharacterReference", "&#xE9;<", true, "<", SB, "\xE9", ""},
+    {"SingleByteReferenceAboveAscii", "&#xE9;<", true, "<", SB, "&#xE9;", ""},
+    {"SingleByteReferenceAscii", "&#x41;<", true, "<", SB, "A", ""},
     {"LeadingMarkDroppedInUtf8", "\xEF\xBB\xBF x<", true, "<", U8, "x", ""},
     {"InnerMarkKept", "x \xEF\xBB\xBF y<", true, "<", U8, "x \xEF\xBB\xBF y", ""},
     {"Utf8CutByTheEnd", "ab\xE2\x82", false, "'", U8, "ab\xE2\x82", ""},
@@ -180,9 +181,9 @@ TEST(ReadTextUntil, StopsAtTheEndTagItself) {
   std::string text;
   const char* in = "ab<";
   EXPECT_EQ(kelp::ReadTextUntil(in, &text, true, "<", false, SB), in + 2);
-  // A '<' taken in by a UTF-8 lead byte is text, and the end is the terminator.
-  const char* swallowed = "ab\xC3<";
-  EXPECT_EQ(kelp::ReadTextUntil(swallowed, &text, true, "<", false, U8), swallowed + 4);
+  // A broken UTF-8 sequence leaves the '<' after it alone.
+  const char* broken = "ab\xC3<";
+  EXPECT_EQ(kelp::ReadTextUntil(broken, &text, true, "<", false, U8), broken + 3);
 }
 
 // The per-character rules, one GetChar at a time, as the reference for the fast path.
@@ -191,7 +192,7 @@ const char* ReferenceReadText(const char* p, std::string* text, bool trim, const
   text->clear();
   if (!trim || !kelp::condenseWhiteSpace) {
     while (p && *p && !kelp::StringEqual(p, endTag, false, encoding)) {
-      char c[4] = {0, 0, 0, 0};
+      char c[kelp::kCharBytes] = {};
       int len = 0;
       p = kelp::GetChar(p, c, &len, encoding);
       text->append(c, len);
@@ -207,7 +208,7 @@ const char* ReferenceReadText(const char* p, std::string* text, bool trim, const
       }
       if (pending) *text += ' ';
       pending = false;
-      char c[4] = {0, 0, 0, 0};
+      char c[kelp::kCharBytes] = {};
       int len = 0;
       p = kelp::GetChar(p, c, &len, encoding);
       text->append(c, len);

@@ -39,15 +39,15 @@ struct ReferenceCursor {
         c = 0;
         ++p;
         if (*p == other) ++p;
-      } else if (encoding == U8 && *u == 0xEF && u[1] && u[2]) {
-        const bool invisible =
-            (u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF));
-        p += 3;
-        if (!invisible) ++c;
+      } else if (encoding == U8 && *u == 0xEF &&
+                 ((u[1] == 0xBB && u[2] == 0xBF) ||
+                  (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+        p += 3;  // the mark and the two non-characters take no column
       } else if (encoding == U8) {
+        // A lead byte and the continuation bytes that follow it, up to its length.
         int n = kelp::utf8ByteTable[*u];
         ++p;
-        while (--n > 0 && *p) ++p;
+        while (--n > 0 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
         ++c;
       } else {
         ++p;
@@ -110,6 +110,9 @@ const Special kSpecials[] = {
     {"NonCharacter", "\xEF\xBF\xBF", U8},
     {"OtherEFCharacter", "\xEF\xBC\xA1", U8},
     {"LoneContinuationByte", "\xA9", U8},
+    {"LeadByteBeforeLineFeed", "\xC3\n", U8},
+    {"CutThreeByteBeforeLineFeed", "\xE2\x82\n", U8},
+    {"EFBeforeLineFeed", "\xEF\n\n", U8},
     {"DelByte", "\x7F", U8},
     {"TabInUtf8", "\t", U8},
 };
