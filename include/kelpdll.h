@@ -704,10 +704,7 @@ class KELP_API KelpText : public KelpNode {
   KelpText(const char* initValue);         // NOLINT(google-explicit-constructor)
   KelpText(const KELP_STRING& initValue);  // NOLINT(google-explicit-constructor)
   KelpText(const KelpText& copy) : KelpNode(KelpNode::TEXT), cdata(false) { copy.CopyTo(this); }
-  void operator=(const KelpText& base) {
-    Clear();
-    base.CopyTo(this);
-  }
+  void operator=(const KelpText& base);
   ///@}
   ~KelpText() override {}
 
@@ -809,10 +806,7 @@ class KELP_API KelpUnknown : public KelpNode {
   ///@{
   KelpUnknown() : KelpNode(KelpNode::UNKNOWN) {}
   KelpUnknown(const KelpUnknown& copy) : KelpNode(KelpNode::UNKNOWN) { copy.CopyTo(this); }
-  void operator=(const KelpUnknown& copy) {
-    Clear();
-    copy.CopyTo(this);
-  }
+  void operator=(const KelpUnknown& copy);
   ///@}
   ~KelpUnknown() override {}
 

@@ -47,6 +47,11 @@ KelpText::KelpText(const KELP_STRING& initValue) : KelpNode(KelpNode::TEXT), cda
   SetValue(initValue);
 }
 
+void KelpText::operator=(const KelpText& base) {
+  kelp::Assign(
+      this, base, [this] { Clear(); }, [this](const KelpText& from) { from.CopyTo(this); });
+}
+
 void KelpText::CopyTo(KelpText* target) const {
   KelpNode::CopyTo(target);
   target->cdata = cdata;
@@ -81,6 +86,11 @@ void KelpDeclaration::CopyTo(KelpDeclaration* target) const {
 KelpNode* KelpDeclaration::Clone() const {
   return FilledOrNull(new (std::nothrow) KelpDeclaration(),
                       [this](KelpDeclaration* clone) { CopyTo(clone); });
+}
+
+void KelpUnknown::operator=(const KelpUnknown& copy) {
+  kelp::Assign(
+      this, copy, [this] { Clear(); }, [this](const KelpUnknown& from) { from.CopyTo(this); });
 }
 
 KelpNode* KelpUnknown::Clone() const {

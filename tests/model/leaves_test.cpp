@@ -208,4 +208,29 @@ TEST(UnknownTest, CloneAndCopyCarryValueAndUserData) {
   EXPECT_STREQ(target.Value(), "!DOCTYPE x");
 }
 
+// A node that marks its value as it dies, so that a copy read from it afterwards shows.
+template <typename Leaf>
+class Marked : public Leaf {
+ public:
+  using Leaf::Leaf;
+  ~Marked() override { this->SetValue("destroyed"); }
+};
+
+// A leaf takes children like any node; assigned from one of them, it copies that child
+// before clearing its children destroys it.
+TEST(LeavesTest, AssignmentFromOwnChildTakesTheChildsValue) {
+  auto check = [](auto* leaf, auto* child) {
+    child->SetValue("from the child");
+    leaf->LinkEndChild(child);
+    *leaf = *child;
+    EXPECT_STREQ(leaf->Value(), "from the child") << leaf->Type();
+    EXPECT_TRUE(leaf->NoChildren()) << leaf->Type();
+    delete leaf;
+  };
+  check(new KelpText("old"), new Marked<KelpText>(""));
+  check(new KelpComment("old"), new Marked<KelpComment>());
+  check(new KelpUnknown(), new Marked<KelpUnknown>());
+  check(new KelpDeclaration("1.0", "", ""), new Marked<KelpDeclaration>());
+}
+
 }  // namespace
