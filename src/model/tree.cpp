@@ -13,8 +13,10 @@ bool CopyAttributes(const KelpElement& from, KelpElement* to) {
        attribute = attribute->Next()) {
     const KelpAttribute* last = to->LastAttribute();
     to->SetAttribute(attribute->Name(), attribute->Value());
-    // Names in a set are distinct, so each one copied is a new last attribute.
-    if (to->LastAttribute() == last) return false;
+    // A name new to the target becomes its last attribute. Names that differ only after
+    // a 0 byte meet here, as the copy takes them as C strings, and then the later value
+    // replaced the earlier one: only a name that is still missing ran out of memory.
+    if (to->LastAttribute() == last && !to->Attribute(attribute->Name())) return false;
   }
   return true;
 }
