@@ -7,8 +7,7 @@
 // on purpose (CopiesPrintAlike lists those cases); and a number stored must read back.
 //
 // The fuzzer keeps to each call's documented preconditions: it passes no null node or
-// string, and links only a node that has no parent, under a node outside its own
-// subtree, or a child of the same parent (which moves it to the end).
+// string where one is not allowed.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -321,16 +320,29 @@ class Editor {
     pool_.Adopt(node);
   }
 
+  // Linking takes the node out of wherever it stands, destroys a document, and refuses
+  // the parent itself and its ancestors, which would make a cycle.
   void Link() {
     KelpNode* parent = Pick();
+    if (!parent) return;
+    if (in_.Byte() % 16 == 0) {
+      if (parent->LinkEndChild(nullptr)) Fail("LinkEndChild linked a null node");
+      return;
+    }
     KelpNode* node = Pick();
-    if (!parent || !node) return;
-    bool top = pool_.IsTree(node) && !Within(parent, node);
-    bool sibling = node->Parent() == parent;
-    if (!top && !sibling) return;  // another parent, or below itself: not allowed
+    size_t before = pool_.Nodes().size();
+    if (Within(parent, node)) {
+      const KelpNode* place = node->PreviousSibling();
+      const KelpNode* above = node->Parent();
+      if (parent->LinkEndChild(node) || node->Parent() != above || node->PreviousSibling() != place)
+        Fail("LinkEndChild moved a node below itself");
+      return;
+    }
     bool document = IsDocument(node);
+    size_t destroyed = document ? SizeOf(node) : 0;
     KelpNode* linked = parent->LinkEndChild(node);
-    if (top) pool_.Forget(node);  // linked below, or destroyed as a document
+    pool_.Forget(node);  // linked below, or destroyed as a document
+    if (pool_.Nodes().size() != before - destroyed) Fail("LinkEndChild lost or destroyed nodes");
     if (document) {
       if (linked) Fail("LinkEndChild took a document");
       return;
@@ -507,17 +519,12 @@ class Editor {
     } else {
       e->SetAttribute(name.c_str(), value);
     }
-    // Each form reads back through its own lookup: the string form finds the name
-    // exactly, the C string form as strcmp does.
+    // The queries look names up as C strings, so a 0 byte in a name, asked or stored,
+    // may let another attribute answer.
+    if (kelp_fuzz::HoldsNul(name) || NamesHoldNul(*e)) return;
     int got = 0;
-    int result = KELP_SUCCESS;
-    if (string_form) {
-      result = e->QueryIntAttribute(name, &got);
-    } else if (NamesHoldNul(*e)) {
-      return;
-    } else {
-      result = e->QueryIntAttribute(name.c_str(), &got);
-    }
+    int result =
+        string_form ? e->QueryIntAttribute(name, &got) : e->QueryIntAttribute(name.c_str(), &got);
     if (result != KELP_SUCCESS || got != value) Fail("an int attribute does not read back");
   }
 
