@@ -8,6 +8,10 @@
 
 namespace {
 
+// A position as "row:col", both from 0, so one expectation states it whole.
+std::string At(int row, int col) { return std::to_string(row) + ":" + std::to_string(col); }
+std::string At(const KelpParsingData& data) { return At(data.Cursor().row, data.Cursor().col); }
+
 struct StampCase {
   const char* name;
   const char* text;  // stamped up to its '|' (which is not part of the text walked)
@@ -26,8 +30,7 @@ TEST_P(StampTest, CountsRowsAndColumns) {
   text.erase(bar, 1);
   KelpParsingData data(text.c_str(), c.tabsize, 0, 0);
   data.Stamp(text.c_str() + bar, c.encoding);
-  EXPECT_EQ(data.Cursor().row, c.row);
-  EXPECT_EQ(data.Cursor().col, c.col);
+  EXPECT_EQ(At(data), At(c.row, c.col));
 }
 
 const KelpEncoding U8 = KELP_ENCODING_UTF8;
@@ -67,25 +70,20 @@ TEST(Stamp, OnlyMovesForwardAndContinuesFromTheLastStamp) {
   const char* text = "ab\ncd\nef";
   KelpParsingData data(text, 4, 0, 0);
   data.Stamp(text + 4, SB);
-  EXPECT_EQ(data.Cursor().row, 1);
-  EXPECT_EQ(data.Cursor().col, 1);
+  EXPECT_EQ(At(data), "1:1");
   data.Stamp(text + 1, SB);  // behind: unchanged
-  EXPECT_EQ(data.Cursor().row, 1);
-  EXPECT_EQ(data.Cursor().col, 1);
+  EXPECT_EQ(At(data), "1:1");
   data.Stamp(text + 7, SB);
-  EXPECT_EQ(data.Cursor().row, 2);
-  EXPECT_EQ(data.Cursor().col, 1);
+  EXPECT_EQ(At(data), "2:1");
 }
 
 TEST(Stamp, StartsFromTheGivenLocation) {
   const char* text = "ab\ncd";
   KelpParsingData data(text, 4, 5, 7);
   data.Stamp(text + 2, SB);
-  EXPECT_EQ(data.Cursor().row, 5);
-  EXPECT_EQ(data.Cursor().col, 9);
+  EXPECT_EQ(At(data), "5:9");
   data.Stamp(text + 4, SB);
-  EXPECT_EQ(data.Cursor().row, 6);
-  EXPECT_EQ(data.Cursor().col, 1);
+  EXPECT_EQ(At(data), "6:1");
 }
 
 TEST(Stamp, AWalkThatMeetsTheTerminatorIsDropped) {
@@ -94,8 +92,7 @@ TEST(Stamp, AWalkThatMeetsTheTerminatorIsDropped) {
   KelpParsingData data(buffer, 4, 0, 0);
   data.Stamp(buffer + 1, SB);
   data.Stamp(buffer + 4, SB);
-  EXPECT_EQ(data.Cursor().row, 0);
-  EXPECT_EQ(data.Cursor().col, 1);
+  EXPECT_EQ(At(data), "0:1");
 }
 
 TEST(Stamp, Utf8CharacterCutByTheTerminatorEndsTheWalk) {
@@ -103,8 +100,7 @@ TEST(Stamp, Utf8CharacterCutByTheTerminatorEndsTheWalk) {
   for (const char* text : cut) {
     KelpParsingData data(text, 4, 0, 0);
     data.Stamp(text + strlen(text), U8);  // up to the terminator itself
-    EXPECT_EQ(data.Cursor().row, 0);
-    EXPECT_EQ(data.Cursor().col, 2) << text;
+    EXPECT_EQ(At(data), "0:2") << text;
     data.Stamp(text + strlen(text), U8);
     EXPECT_EQ(data.Cursor().col, 2) << text;
   }
