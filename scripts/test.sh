@@ -32,7 +32,7 @@ if ! report=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1); then
   exit 1
 fi
 
-jobs=$(nproc)
+jobs=${KELP_JOBS:-$(nproc)}  # KELP_JOBS: fewer build and test jobs on a shared machine
 run() {  # run DIR CMAKE-ARGS...
   local dir=$1
   shift
