@@ -246,7 +246,12 @@ const ToolCase kGetCases[] = {
      ""},
     {"FromStdin", {"get", "-", "shelf@owner"}, "small.xml", 0, "Ana & Jo\n", ""},
     {"CdataText", {"get", "small.xml", "shelf/item[2]"}, "", 0, "a < b\n", ""},
-    {"ElementWithoutText", {"get", "small.xml", "shelf/box"}, "", 0, "\n", ""},
+    {"ElementWithElementsPrintsCompactXml",
+     {"get", "small.xml", "shelf/box"},
+     "",
+     0,
+     "<box><item n=\"3\" /></box>\n",
+     ""},
     {"MissingElement",
      {"get", "catalog.xml", "catalog/book[4]/title"},
      "",
@@ -296,12 +301,6 @@ const ToolCase kGetCases[] = {
      2,
      "",
      BAD_PATH("catalog/book[99999999999]", "index of 'book' must be a number from 1 in [ ]")},
-    {"EmptyStep",
-     {"get", "catalog.xml", "catalog//title"},
-     "",
-     2,
-     "",
-     BAD_PATH("catalog//title", "missing element name before '/'")},
     {"TrailingSlash",
      {"get", "catalog.xml", "catalog/"},
      "",
@@ -335,6 +334,122 @@ const ToolCase kGetCases[] = {
     {"EmptyPath", {"get", "catalog.xml", ""}, "", 2, "", BAD_PATH("", "the path is empty")},
 };
 
+// Path queries: any depth, wildcards, predicates, attributes and text nodes, with every
+// match, their number or their positions.
+const ToolCase kQueryCases[] = {
+    {"FirstMatchOnly", {"get", "small.xml", "//item/@n"}, "", 0, "1\n", ""},
+    {"AnyDepth", {"get", "--all", "small.xml", "//item/@n"}, "", 0, "1\n2\n3\n", ""},
+    {"DoubleSlashBetweenSteps",
+     {"get", "--all", "small.xml", "shelf//item/@n"},
+     "",
+     0,
+     "1\n2\n3\n",
+     ""},
+    {"PositionCountsPerParent", {"get", "--all", "small.xml", "//item[2]/@n"}, "", 0, "2\n", ""},
+    {"AnyName", {"get", "--count", "catalog.xml", "catalog/*"}, "", 0, "4\n", ""},
+    {"AnyNameAtPosition",
+     {"get", "catalog.xml", "catalog/*[4]/title"},
+     "",
+     0,
+     "Coastal Review\n",
+     ""},
+    {"HasAttribute", {"get", "--count", "catalog.xml", "//*[@currency]"}, "", 0, "4\n", ""},
+    {"AttributeEquals",
+     {"get", "--all", "catalog.xml", "//book[@lang='en']/@id"},
+     "",
+     0,
+     "bk101\nbk102\n",
+     ""},
+    {"DoubleQuotedValue",
+     {"get", "catalog.xml", "//book[@lang=\"fr\"]/title"},
+     "",
+     0,
+     "Les Algues et la Mer\n",
+     ""},
+    {"PredicatesApplyInTurn",
+     {"get", "catalog.xml", "//book[@lang='en'][2]/@id"},
+     "",
+     0,
+     "bk102\n",
+     ""},
+    {"PositionThenFilter",
+     {"get", "catalog.xml", "//book[2][@lang='fr']"},
+     "",
+     1,
+     "",
+     "kelp: catalog.xml: nothing at '//book[2][@lang='fr']'\n"},
+    {"TextNodesIncludeCData",
+     {"get", "--all", "small.xml", "//item/text()"},
+     "",
+     0,
+     "first\na < b\n",
+     ""},
+    {"EveryAttributeOfAName",
+     {"get", "--all", "catalog.xml", "//@id"},
+     "",
+     0,
+     "bk101\nbk102\nbk103\nmg201\n",
+     ""},
+    {"Positions",
+     {"get", "-n", "--all", "small.xml", "//item/@n"},
+     "",
+     0,
+     "small.xml:5:9:1\nsmall.xml:6:9:2\nsmall.xml:7:14:3\n",
+     ""},
+    {"PositionsOfElementsFromStdin",
+     {"get", "-n", "-", "//box"},
+     "small.xml",
+     0,
+     "<stdin>:7:3:<box><item n=\"3\" /></box>\n",
+     ""},
+    // Elements inside same-named elements: matches stay in document order, each once.
+    {"NestedContextsInDocumentOrder",
+     {"get", "--all", "nested.xml", "//a/b/@id"},
+     "",
+     0,
+     "b1\nb2\nb3\n",
+     ""},
+    {"NestedAnyDepthOnce", {"get", "--all", "nested.xml", "//a//b/@id"}, "", 0, "b1\nb2\nb3\n", ""},
+    {"FirstOfEachParent", {"get", "--all", "nested.xml", "//a[1]/@id"}, "", 0, "1\n2\n", ""},
+    {"CountOfNothing", {"get", "--count", "catalog.xml", "//nothing"}, "", 1, "0\n", ""},
+    {"AllAndCount",
+     {"get", "--all", "--count", "catalog.xml", "//title"},
+     "",
+     2,
+     "",
+     "kelp get: --all and --count exclude each other\nTry 'kelp get --help'.\n"},
+    {"UnquotedValue",
+     {"get", "catalog.xml", "//book[@lang=fr]"},
+     "",
+     2,
+     "",
+     BAD_PATH("//book[@lang=fr]", "the value in [@lang=...] must be quoted")},
+    {"PredicateWithoutAttributeName",
+     {"get", "catalog.xml", "//book[@]"},
+     "",
+     2,
+     "",
+     BAD_PATH("//book[@]", "missing attribute name after '[@'")},
+    {"UnclosedAttributePredicate",
+     {"get", "catalog.xml", "//book[@lang"},
+     "",
+     2,
+     "",
+     BAD_PATH("//book[@lang", "missing ']' after [@lang")},
+    {"StepAfterText",
+     {"get", "catalog.xml", "//title/text()/x"},
+     "",
+     2,
+     "",
+     BAD_PATH("//title/text()/x", "unexpected '/' after text()")},
+    {"TripleSlash",
+     {"get", "catalog.xml", "catalog///title"},
+     "",
+     2,
+     "",
+     BAD_PATH("catalog///title", "missing element name before '/'")},
+};
+
 const ToolCase kToolCases[] = {
     {"NoCommand", {}, "", 2, "", "kelp: no command given\nTry 'kelp --help'.\n"},
     {"UnknownCommand", {"frob"}, "", 2, "", "kelp: unknown command 'frob'\nTry 'kelp --help'.\n"},
@@ -357,6 +472,7 @@ auto CaseName = [](const auto& row) { return std::string(row.param.name); };
 INSTANTIATE_TEST_SUITE_P(Check, ToolCases, ::testing::ValuesIn(kCheckCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Layout, ToolCases, ::testing::ValuesIn(kLayoutCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Get, ToolCases, ::testing::ValuesIn(kGetCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Query, ToolCases, ::testing::ValuesIn(kQueryCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Tool, ToolCases, ::testing::ValuesIn(kToolCases), CaseName);
 
 // ---- writing files ---------------------------------------------------------------------
@@ -546,15 +662,17 @@ TEST_F(Help, ToolHelpListsEveryCommand) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.compare(0, 30, "Usage: kelp COMMAND [ARGUMENTS"), 0) << run.out;
-    for (const char* command : {"check [--strict] FILE...", "format FILE [-o OUT]",
-                                "compact FILE [-o OUT]", "get FILE PATH", "stats FILE"})
+    for (const char* command :
+         {"check [--strict] FILE...", "format FILE [-o OUT]", "compact FILE [-o OUT]",
+          "get [--all | --count] [-n] FILE PATH", "stats FILE"})
       EXPECT_NE(run.out.find(std::string("\n  ") + command), std::string::npos) << command;
   }
 }
 
 TEST_F(Help, EachCommandHasItsOwnHelp) {
   const std::vector<std::string> usages = {"check [--strict] FILE...", "format FILE [-o OUT]",
-                                           "compact FILE [-o OUT]", "get FILE PATH", "stats FILE"};
+                                           "compact FILE [-o OUT]",
+                                           "get [--all | --count] [-n] FILE PATH", "stats FILE"};
   for (const std::string& usage : usages) {
     std::string command = usage.substr(0, usage.find(' '));
     // Help wins over everything else on the line, even a missing file.

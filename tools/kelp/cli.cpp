@@ -70,17 +70,31 @@ const std::vector<Command>& Commands() {
        RunCompact,
        {}},
       {"get",
-       "FILE PATH",
-       "print the text of an element or an attribute's value",
-       "Prints the text of the element, or the value of the attribute, that PATH\n"
-       "addresses, followed by a line feed. PATH names elements from the root down,\n"
-       "separated by '/'; NAME[N] takes the N-th child element of that name (from 1,\n"
-       "the default), and a final @NAME takes an attribute of the element reached:\n"
-       "  catalog/book[2]/title    catalog/book[1]@id\n"
-       "Exits with status 1 when there is no such element or attribute.\n",
+       "[--all | --count] [-n] FILE PATH",
+       "print what a path selects: text, attribute values, XML",
+       "Prints what PATH selects in FILE, followed by a line feed: the first match, or\n"
+       "with --all every match, one per line, in document order. An element prints its\n"
+       "text, or its compact XML when it holds elements; an attribute its value; text()\n"
+       "the text itself. Values are printed as stored, with entities decoded.\n"
+       "\n"
+       "PATH is a small part of XPath, starting at the document:\n"
+       "  NAME         child elements of that name (the first step names the root)\n"
+       "  *            child elements of any name\n"
+       "  /            between steps: the children of what the step before selected\n"
+       "  //           at the start or between steps: at any depth below\n"
+       "  STEP[N]      the N-th of what the step selects for each parent, from 1\n"
+       "  STEP[@A]     those with an attribute A\n"
+       "  STEP[@A='V'] those whose attribute A is V (quoted with ' or \")\n"
+       "  /@A          the attribute A of each element selected (also NAME@A)\n"
+       "  /text()      the text nodes of each element selected\n"
+       "Predicates apply in turn: book[@lang][2] is the second book with a lang.\n"
+       "  catalog/book[2]/title    //book[@lang='fr']/@id    //title/text()\n"
+       "Exits with status 1 when the path selects nothing.\n",
        false,
        RunGet,
-       {}},
+       {{"--all", "print every match, one per line"},
+        {"--count", "print the number of matches instead (0, with status 1, for none)"},
+        {"-n", "begin each line with FILE:ROW:COL: of the match"}}},
       {"stats",
        "FILE",
        "count the nodes and time the load",

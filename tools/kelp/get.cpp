@@ -1,5 +1,6 @@
-// kelp get: print one value out of a document. The value is written as stored (entities
-// already decoded), so the output can go straight into a shell variable.
+// kelp get: print what a path selects in a document. Values are written as stored
+// (entities already decoded), so the output can go straight into a shell variable; an
+// element that holds elements is written as its compact XML.
 #include <stdio.h>
 
 #include <string>
@@ -13,30 +14,63 @@
 
 namespace kelp_tool {
 
+namespace {
+
+// An attribute's value; a text node's text; an element's compact XML when it holds
+// elements, else its text (the text children joined).
+std::string ValueOf(const PathMatch& match) {
+  if (match.attribute) return match.attribute->Value();
+  const KelpElement* element = match.node->ToElement();
+  if (!element) return match.node->Value();
+  std::string value;
+  if (element->FirstChildElement()) return value << *element;
+  for (const KelpNode* child = element->FirstChild(); child; child = child->NextSibling())
+    if (child->ToText()) value += child->Value();
+  return value;
+}
+
+void PrintMatch(const PathMatch& match, const LoadInfo& info, bool positions) {
+  if (positions) {
+    const KelpBase& base = match.attribute ? static_cast<const KelpBase&>(*match.attribute)
+                                           : static_cast<const KelpBase&>(*match.node);
+    printf("%s:%d:%d:", info.display.c_str(), base.Row(), base.Column());
+  }
+  std::string value = ValueOf(match);
+  fwrite(value.data(), 1, value.size(), stdout);
+  fputc('\n', stdout);
+}
+
+}  // namespace
+
 int RunGet(const Arguments& args) {
-  const std::vector<std::string>& operands = args.operands;
+  const Command& command = *FindCommand("get");
   int status = kExitOk;
-  if (!ExpectOperands("get", operands, {"FILE", "PATH"}, &status)) return status;
+  if (!ExpectOperands("get", args.operands, {"FILE", "PATH"}, &status)) return status;
+  bool all = args.Has("--all"), count = args.Has("--count"), positions = args.Has("-n");
+  if (all && count) return UsageError(command, "--all and --count exclude each other");
+  const std::string& text = args.operands[1];
   Path path;
   std::string error;
-  if (!ParsePath(operands[1], &path, &error))
-    return UsageError(*FindCommand("get"), "bad path '" + operands[1] + "': " + error);
+  if (!ParsePath(text, &path, &error))
+    return UsageError(command, "bad path '" + text + "': " + error);
 
   KelpDocument doc;
   LoadInfo info;
-  status = LoadDocument(operands[0], &doc, &info);
+  status = LoadDocument(args.operands[0], &doc, &info);
   if (status != kExitOk) return status;
 
-  const KelpElement* element = FindElement(doc, path);
-  const char* value = nullptr;
-  if (element)
-    value = path.has_attribute ? element->Attribute(path.attribute.c_str()) : element->GetText();
-  if (!value) {
-    fprintf(stderr, "kelp: %s: nothing at '%s'\n", info.display.c_str(), operands[1].c_str());
+  std::vector<PathMatch> matches = FindAll(&doc, path);
+  if (count) printf("%zu\n", matches.size());
+  if (matches.empty()) {
+    if (!count) fprintf(stderr, "kelp: %s: nothing at '%s'\n", info.display.c_str(), text.c_str());
     return kExitFailed;
   }
-  fputs(value, stdout);
-  fputc('\n', stdout);
+  if (!count) {
+    for (const PathMatch& match : matches) {
+      PrintMatch(match, info, positions);
+      if (!all) break;
+    }
+  }
   return kExitOk;
 }
 

@@ -1,9 +1,10 @@
-// Path lookup is a chain of KelpHandle steps, so a missing element anywhere along the way
-// simply ends in a null handle; only the syntax needs checking here.
+// Reading a path. Names are taken as any bytes but the path's own punctuation, so every
+// element name a document may hold can be written.
 #include "path.h"
 
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -11,75 +12,120 @@ namespace kelp_tool {
 
 namespace {
 
-bool IsNameByte(char c) { return c != '/' && c != '[' && c != ']' && c != '@'; }
+bool IsNameByte(char c) { return !strchr("/[]@=*()'\"", c); }
 
-size_t ScanName(const std::string& text, size_t at) {
-  while (at < text.size() && IsNameByte(text[at])) ++at;
-  return at;
-}
+class PathReader {
+ public:
+  PathReader(const std::string& text, Path* path, std::string* error)
+      : text_(text), path_(path), error_(error) {}
 
-}  // namespace
+  bool Read() {
+    if (text_.empty()) return Fail("the path is empty");
+    bool any_depth = Take("//");
+    if (!any_depth) Take("/");
+    for (;;) {
+      PathStep step;
+      step.any_depth = any_depth;
+      if (!ReadStep(&step)) return false;
+      path_->steps.push_back(step);
+      if (at_ == text_.size()) return true;
+      if (step.kind != PathStep::kElement) {
+        return Fail(step.kind == PathStep::kText
+                        ? "unexpected '" + Rest(1) + "' after text()"
+                        : "unexpected '" + Rest(1) + "' after the attribute name");
+      }
+      if (text_[at_] == '@') continue;  // NAME@attr, as NAME/@attr
+      if (text_[at_] != '/') return Fail("unexpected '" + Rest(1) + "' after '" + step.name + "'");
+      any_depth = Take("//");
+      if (!any_depth) Take("/");
+    }
+  }
 
-bool ParsePath(const std::string& text, Path* path, std::string* error) {
-  if (text.empty()) {
-    *error = "the path is empty";
+ private:
+  bool Fail(const std::string& message) {
+    *error_ = message;
     return false;
   }
-  size_t at = 0;
-  if (at < text.size() && text[at] == '/') ++at;
-  for (;;) {
-    size_t end = ScanName(text, at);
-    if (end == at) {
-      *error = at == text.size() ? "missing element name at the end"
-                                 : "missing element name before '" + text.substr(at, 1) + "'";
-      return false;
+  bool Take(const char* literal) {
+    size_t n = strlen(literal);
+    if (text_.compare(at_, n, literal) != 0) return false;
+    at_ += n;
+    return true;
+  }
+  std::string Rest(size_t n) const { return text_.substr(at_, n); }
+  std::string Name() {
+    size_t start = at_;
+    while (at_ < text_.size() && IsNameByte(text_[at_])) ++at_;
+    return text_.substr(start, at_ - start);
+  }
+
+  bool ReadStep(PathStep* step) {
+    if (Take("@")) {
+      step->kind = PathStep::kAttribute;
+      step->name = Name();
+      if (step->name.empty()) return Fail("missing attribute name after '@'");
+      if (path_->steps.empty() && !step->any_depth) return Fail("missing element name before '@'");
+      return true;
     }
-    PathStep step{text.substr(at, end - at), 1};
-    at = end;
-    if (at < text.size() && text[at] == '[') {
-      size_t close = text.find(']', at);
-      std::string digits =
-          close == std::string::npos ? text.substr(at + 1) : text.substr(at + 1, close - at - 1);
+    if (Take("text()")) {
+      step->kind = PathStep::kText;
+      return true;
+    }
+    step->name = Take("*") ? "*" : Name();
+    if (step->name.empty()) {
+      return Fail(at_ == text_.size() ? "missing element name at the end"
+                                      : "missing element name before '" + Rest(1) + "'");
+    }
+    while (at_ < text_.size() && text_[at_] == '[')
+      if (!ReadPredicate(step)) return false;
+    return true;
+  }
+
+  bool ReadPredicate(PathStep* step) {
+    ++at_;
+    Predicate predicate;
+    if (Take("@")) {
+      predicate.attribute = Name();
+      if (predicate.attribute.empty()) return Fail("missing attribute name after '[@'");
+      predicate.kind = Predicate::kHasAttribute;
+      if (Take("=")) {
+        char quote = at_ < text_.size() ? text_[at_] : 0;
+        size_t close =
+            quote == '\'' || quote == '"' ? text_.find(quote, at_ + 1) : std::string::npos;
+        if (close == std::string::npos)
+          return Fail("the value in [@" + predicate.attribute + "=...] must be quoted");
+        predicate.kind = Predicate::kAttributeEquals;
+        predicate.value = text_.substr(at_ + 1, close - at_ - 1);
+        at_ = close + 1;
+      }
+      if (!Take("]")) return Fail("missing ']' after [@" + predicate.attribute);
+    } else {
+      size_t close = text_.find(']', at_);
+      std::string digits = text_.substr(at_, close == std::string::npos ? close : close - at_);
       char* stop = nullptr;
       long index = digits.empty() || digits[0] < '0' || digits[0] > '9'
                        ? 0
                        : strtol(digits.c_str(), &stop, 10);
-      if (close == std::string::npos || index < 1 || index > INT_MAX || *stop) {
-        *error = "index of '" + step.name + "' must be a number from 1 in [ ]";
-        return false;
-      }
-      step.index = static_cast<int>(index);
-      at = close + 1;
+      if (close == std::string::npos || index < 1 || index > INT_MAX || *stop)
+        return Fail("index of '" + step->name + "' must be a number from 1 in [ ]");
+      predicate.kind = Predicate::kPosition;
+      predicate.position = static_cast<int>(index);
+      at_ = close + 1;
     }
-    path->steps.push_back(step);
-    if (at == text.size()) return true;
-    if (text[at] == '/' && at + 1 < text.size() && text[at + 1] == '@') ++at;
-    if (text[at] == '@') {
-      size_t name_end = ScanName(text, at + 1);
-      if (name_end == at + 1 || name_end != text.size()) {
-        *error = name_end == at + 1
-                     ? "missing attribute name after '@'"
-                     : "unexpected '" + text.substr(name_end, 1) + "' after the attribute name";
-        return false;
-      }
-      path->attribute = text.substr(at + 1);
-      path->has_attribute = true;
-      return true;
-    }
-    if (text[at] != '/') {
-      *error = "unexpected '" + text.substr(at, 1) + "' after '" + step.name + "'";
-      return false;
-    }
-    ++at;
+    step->predicates.push_back(predicate);
+    return true;
   }
-}
 
-const KelpElement* FindElement(const KelpDocument& doc, const Path& path) {
-  // The handle navigates mutable nodes; nothing below changes the tree.
-  KelpHandle handle(const_cast<KelpDocument*>(&doc));
-  for (const PathStep& step : path.steps)
-    handle = handle.ChildElement(step.name.c_str(), step.index - 1);
-  return handle.ToElement();
+  const std::string& text_;
+  Path* path_;
+  std::string* error_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+bool ParsePath(const std::string& text, Path* path, std::string* error) {
+  return PathReader(text, path, error).Read();
 }
 
 }  // namespace kelp_tool
