@@ -81,7 +81,7 @@ const CharCase kChars[] = {
     {"SequenceCutByTerminator", "\xE2\x82", U8, "\xE2\x82", 2, 2},
     {"LeadByteLeavesMarkup", "\xC3<", U8, "\xC3", 1, 1},
     {"LeadByteLeavesQuote", "\xE2\x82'", U8, "\xE2\x82", 2, 2},
-    {"LeadByteBeforeAscii", "\xF0\x9F" "a", U8, "\xF0\x9F", 2, 2},
+    {"LeadByteBeforeAscii", "\xF0\x9F\x61", U8, "\xF0\x9F", 2, 2},  // \x61 is a
 };
 
 INSTANTIATE_TEST_SUITE_P(Chars, GetCharTest, ::testing::ValuesIn(kChars),
