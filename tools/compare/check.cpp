@@ -110,7 +110,7 @@ void Check(const std::string& path, const std::string& savePath, Record* out) {
   }
 
   if (source.wellFormed && saved.wellFormed)
-    Compare(saved.tree, source.tree, "saved", "source", &r[kMeaning], &r[kMeaningDetail]);
+    Compare(saved.exactTree, source.exactTree, "saved", "source", &r[kMeaning], &r[kMeaningDetail]);
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ std::string Without(std::string s, char c) {
   return s;
 }
 
+std::string AmpersandsPlain(std::string s) {
+  for (size_t at = 0; (at = s.find("&amp;", at)) != std::string::npos; ++at) s.erase(at + 1, 4);
+  return s;
+}
+
 // Names what tells two values apart, from the patterns the known faults leave.
 std::string ValueKind(const std::string& got, const std::string& want) {
   std::string spaced = got;
@@ -49,6 +54,7 @@ std::string ValueKind(const std::string& got, const std::string& want) {
       spaced.begin(), spaced.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; },
       ' ');
   if (spaced == want) return "literal tab or line break kept";
+  if (AmpersandsPlain(got) == AmpersandsPlain(want)) return "reference where the other has text";
   if (Without(got, '&') == Without(want, '&')) return "'&' lost or added";
   if (Condense(got) == Condense(want)) return "white space differs";
   size_t at = Mismatch(got, want);

@@ -23,77 +23,90 @@ std::string QualifiedName(const xmlNs* ns, const xmlChar* name) {
   return Str(name);
 }
 
-// Text and references to a DTD's entities, as one string: "&name;" for a reference.
-std::string TextRun(const xmlNode* n, Normalised* normalised) {
-  if (n->type == XML_ENTITY_REF_NODE) {
-    normalised->insert("DTD entity left unexpanded");
-    return "&" + Str(n->name) + ";";
-  }
-  return Str(n->content);
-}
+// Turns libxml2's nodes into the common tree. References to a DTD's entities are
+// written «&name;»; `exact` also writes every '&' of the text itself «&amp;», so that
+// a reference and a text that spells one differ.
+class Builder {
+ public:
+  Builder(bool exact, Normalised* normalised) : exact_(exact), normalised_(normalised) {}
 
-void Children(const xmlNode* first, std::vector<Node>* out, Normalised* normalised);
-
-Node Element(const xmlNode* e, Normalised* normalised) {
-  Node n;
-  n.kind = Node::kElement;
-  n.name = QualifiedName(e->ns, e->name);
-  for (const xmlNs* ns = e->nsDef; ns; ns = ns->next) {
-    std::string name = ns->prefix ? "xmlns:" + Str(ns->prefix) : "xmlns";
-    // libxml2 keeps "&#38;" in a namespace name where the text had "&amp;".
-    std::string href = Str(ns->href);
-    for (size_t at; (at = href.find("&#38;")) != std::string::npos;) href.replace(at, 5, "&");
-    n.attributes.emplace_back(name, href);
-  }
-  for (const xmlAttr* a = e->properties; a; a = a->next) {
-    std::string value;
-    for (const xmlNode* c = a->children; c; c = c->next) value += TextRun(c, normalised);
-    n.attributes.emplace_back(QualifiedName(a->ns, a->name), value);
-  }
-  std::sort(n.attributes.begin(), n.attributes.end());
-  Children(e->children, &n.children, normalised);
-  return n;
-}
-
-void Children(const xmlNode* first, std::vector<Node>* out, Normalised* normalised) {
-  for (const xmlNode* c = first; c; c = c->next) {
-    Node n;
-    switch (c->type) {
-      case XML_ELEMENT_NODE:
-        out->push_back(Element(c, normalised));
-        continue;
-      case XML_TEXT_NODE:
-      case XML_ENTITY_REF_NODE:
-        if (!out->empty() && out->back().kind == Node::kText) {
-          out->back().value += TextRun(c, normalised);
+  void Children(const xmlNode* first, std::vector<Node>* out) {
+    for (const xmlNode* c = first; c; c = c->next) {
+      Node n;
+      switch (c->type) {
+        case XML_ELEMENT_NODE:
+          out->push_back(Element(c));
           continue;
-        }
-        n.kind = Node::kText;
-        n.value = TextRun(c, normalised);
-        break;
-      case XML_CDATA_SECTION_NODE:
-        n.kind = Node::kCdata;
-        n.value = Str(c->content);
-        break;
-      case XML_COMMENT_NODE:
-        n.kind = Node::kComment;
-        n.value = Str(c->content);
-        break;
-      case XML_PI_NODE:
-        n.kind = Node::kPi;
-        n.name = Str(c->name);
-        n.value = Str(c->content);
-        break;
-      case XML_DTD_NODE:
-        n.kind = Node::kDoctype;
-        n.name = Str(c->name);
-        break;
-      default:
-        continue;
+        case XML_TEXT_NODE:
+        case XML_ENTITY_REF_NODE:
+          if (!out->empty() && out->back().kind == Node::kText) {
+            out->back().value += TextRun(c);
+            continue;
+          }
+          n.kind = Node::kText;
+          n.value = TextRun(c);
+          break;
+        case XML_CDATA_SECTION_NODE:
+          n.kind = Node::kCdata;
+          n.value = Str(c->content);
+          break;
+        case XML_COMMENT_NODE:
+          n.kind = Node::kComment;
+          n.value = Str(c->content);
+          break;
+        case XML_PI_NODE:
+          n.kind = Node::kPi;
+          n.name = Str(c->name);
+          n.value = Str(c->content);
+          break;
+        case XML_DTD_NODE:
+          n.kind = Node::kDoctype;
+          n.name = Str(c->name);
+          break;
+        default:
+          continue;
+      }
+      out->push_back(std::move(n));
     }
-    out->push_back(std::move(n));
   }
-}
+
+ private:
+  std::string TextRun(const xmlNode* n) {
+    if (n->type == XML_ENTITY_REF_NODE) {
+      normalised_->insert("DTD entity left unexpanded");
+      return "&" + Str(n->name) + ";";
+    }
+    std::string text = Str(n->content);
+    if (exact_)
+      for (size_t at = 0; (at = text.find('&', at)) != std::string::npos; at += 5)
+        text.replace(at, 1, "&amp;");
+    return text;
+  }
+
+  Node Element(const xmlNode* e) {
+    Node n;
+    n.kind = Node::kElement;
+    n.name = QualifiedName(e->ns, e->name);
+    for (const xmlNs* ns = e->nsDef; ns; ns = ns->next) {
+      std::string name = ns->prefix ? "xmlns:" + Str(ns->prefix) : "xmlns";
+      // libxml2 keeps "&#38;" in a namespace name where the text had "&amp;".
+      std::string href = Str(ns->href);
+      for (size_t at; (at = href.find("&#38;")) != std::string::npos;) href.replace(at, 5, "&");
+      n.attributes.emplace_back(name, href);
+    }
+    for (const xmlAttr* a = e->properties; a; a = a->next) {
+      std::string value;
+      for (const xmlNode* c = a->children; c; c = c->next) value += TextRun(c);
+      n.attributes.emplace_back(QualifiedName(a->ns, a->name), value);
+    }
+    std::sort(n.attributes.begin(), n.attributes.end());
+    Children(e->children, &n.children);
+    return n;
+  }
+
+  bool exact_;
+  Normalised* normalised_;
+};
 
 // The first line of the message with its quoted names and its numbers replaced, so
 // that one kind of fault counts once however many names it was met with.
@@ -141,9 +154,13 @@ Libxml2Result ReadWithLibxml2(const std::string& path) {
   xmlDocPtr doc = xmlCtxtReadFile(ctxt, path.c_str(), nullptr, kLibxml2Options);
   if (doc && ctxt->wellFormed) {
     r.wellFormed = true;
-    Children(doc->children, &r.tree.nodes, &r.normalised);
+    Builder(false, &r.normalised).Children(doc->children, &r.tree.nodes);
     CondenseText(&r.tree.nodes, &r.normalised);
     JoinCdata(&r.tree.nodes);
+    Normalised same;
+    Builder(true, &same).Children(doc->children, &r.exactTree.nodes);
+    CondenseText(&r.exactTree.nodes, &same);
+    JoinCdata(&r.exactTree.nodes);
   } else {
     const xmlError* e = first.code ? &first : xmlCtxtGetLastError(ctxt);
     std::string message = e && e->message ? e->message : "not read";

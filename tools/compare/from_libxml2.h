@@ -19,7 +19,8 @@ struct Libxml2Result {
   bool wellFormed = false;
   std::string error;  // libxml2's first message and its line, when not well-formed
   std::string kind;   // the message without the names and numbers in it, for counting
-  Tree tree;
+  Tree tree;          // a reference to a DTD's entity as «&name;», as Kelp stores it
+  Tree exactTree;     // the same, and every '&' of the text itself as «&amp;»
   Normalised normalised;
 };
 
