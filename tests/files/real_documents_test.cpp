@@ -36,7 +36,7 @@ const RealDocument kDocuments[] = {
      "id=keyboard-shortcuts-set]{E(steps){E(item){E(p){T'Open the',"
      "E(gui)[xref=shell-introduction#activities]{T'Activities'},"
      "T'overview and start typing',E(gui){T'Settings'},T'.'}}}}",
-     R"(<page xmlns="http://projectmallard.org/1.0/" type="topic" style="task" id="keyboard-shortcuts-set">
+     R"xml(<page xmlns="http://projectmallard.org/1.0/" type="topic" style="task" id="keyboard-shortcuts-set">
     <steps>
         <item>
             <p>Open the
@@ -46,7 +46,7 @@ const RealDocument kDocuments[] = {
         </item>
     </steps>
 </page>
-)"},
+)xml"},
     // polkitd: a public doctype, a comment, a translated message.
     {"PolicyDoctypeAndTranslations", "polkit-doctype.policy",
      "X(1.0,UTF-8,) U'!DOCTYPE policyconfig PUBLIC \"-//freedesktop//DTD polkit Policy "
@@ -55,7 +55,7 @@ const RealDocument kDocuments[] = {
      "E(policyconfig){E(action)[id=org.freedesktop.policykit.exec]{"
      "E(description){T'Run a program as another user'},"
      "E(description)[xml:lang=uk]{T'Виконання програми від імені іншого користувача'}}}",
-     R"(<?xml version="1.0" encoding="UTF-8" ?>
+     R"xml(<?xml version="1.0" encoding="UTF-8" ?>
 <!DOCTYPE policyconfig PUBLIC "-//freedesktop//DTD polkit Policy Configuration 1.0//EN" "http://www.freedesktop.org/software/polkit/policyconfig-1.dtd">
 <!-- Policy definitions for core polkit actions. -->
 <policyconfig>
@@ -64,14 +64,14 @@ const RealDocument kDocuments[] = {
         <description xml:lang="uk">Виконання програми від імені іншого користувача</description>
     </action>
 </policyconfig>
-)"},
+)xml"},
     // fontconfig-config: a system doctype, comments inside and outside the root.
     {"FontconfigComments", "fontconfig-comments.conf",
      "X(1.0,,) U'!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"' "
      "E(fontconfig){E(description){T'Enable autohinter'},C'  Use the Autohinter ',"
      "E(match)[target=pattern]{C'\n      we use \"append\" here to get this working\n    ',"
      "E(edit)[name=autohint,mode=append]{E(bool){T'true'}}}}",
-     R"(<?xml version="1.0" ?>
+     R"xml(<?xml version="1.0" ?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
     <description>Enable autohinter</description>
@@ -85,7 +85,7 @@ const RealDocument kDocuments[] = {
         </edit>
     </match>
 </fontconfig>
-)"},
+)xml"},
     // libjson-glib-dev, introspection data: xml:space="preserve" is not honoured, the
     // blank line of the documentation is condensed like any other white space.
     {"IntrospectionPreservedSpace", "gir-preserve.gir",
@@ -94,7 +94,7 @@ const RealDocument kDocuments[] = {
      "E(doc)[xml:space=preserve,filename=../json-glib/json-array.c,line=28]{"
      "T'`JsonArray` is the representation of the array type inside JSON. "
      "A `JsonArray` contains [struct@Json.Node] elements.'}}}}",
-     R"(<?xml version="1.0" ?>
+     R"xml(<?xml version="1.0" ?>
 <repository version="1.2" xmlns="http://www.gtk.org/introspection/core/1.0">
     <namespace name="Json" version="1.0">
         <record name="Array">
@@ -102,7 +102,100 @@ const RealDocument kDocuments[] = {
         </record>
     </namespace>
 </repository>
-)"},
+)xml"},
+    // iso-codes: a bare '&' in an attribute value stays and is escaped on save.
+    {"BareAmpersandInAttribute", "iso-codes-ampersand.xml",
+     "X(1.0,UTF-8,) E(iso_3166_2_entries){E(iso_3166_2_entry)[code=MH-ENI,name=Enewetak & "
+     "Ujelang,parent=L]}",
+     R"xml(<?xml version="1.0" encoding="UTF-8" ?>
+<iso_3166_2_entries>
+    <iso_3166_2_entry code="MH-ENI" name="Enewetak &amp; Ujelang" parent="L" />
+</iso_3166_2_entries>
+)xml"},
+    // avahi-daemon, a D-Bus interface: <?xml-stylesheet?> is a processing instruction,
+    // kept as unknown markup, not a second declaration.
+    {"StylesheetInstruction", "avahi-stylesheet.xml",
+     "X(1.0,,no) C'*-nxml-*' U'?xml-stylesheet type=\"text/xsl\" href=\"introspect.xsl\"?' "
+     "U'!DOCTYPE node SYSTEM \"introspect.dtd\"' "
+     "E(node){E(interface)[name=org.freedesktop.Avahi.AddressResolver]{E(method)[name=Free]}}",
+     R"xml(<?xml version="1.0" standalone="no" ?>
+<!--*-nxml-*-->
+<?xml-stylesheet type="text/xsl" href="introspect.xsl"?>
+<!DOCTYPE node SYSTEM "introspect.dtd">
+<node>
+    <interface name="org.freedesktop.Avahi.AddressResolver">
+        <method name="Free" />
+    </interface>
+</node>
+)xml"},
+    // docbook-xsl: comments keep their bytes, references and '&' included.
+    {"CommentsKeepTheirBytes", "docbook-comments.xsl",
+     "X(1.0,ASCII,) "
+     "E(xsl:stylesheet)[xmlns:xsl=http://www.w3.org/1999/XSL/Transform,version=1.0]{C' Use an em "
+     "dash per https://sourceforge.net/tracker/index.php?func=detail&aid=2793878&group_id=21935 "
+     "',C'\n  <xsl:variable name=\"tabular-p\"\n                "
+     "select=\"$funcsynopsis.tabular.threshold &gt; 0\"/>\n',C' *      character=\"&#x200c;\" '}",
+     R"xml(<?xml version="1.0" encoding="ASCII" ?>
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">
+    <!-- Use an em dash per https://sourceforge.net/tracker/index.php?func=detail&aid=2793878&group_id=21935 -->
+    <!--
+  <xsl:variable name="tabular-p"
+                select="$funcsynopsis.tabular.threshold &gt; 0"/>
+-->
+    <!-- *      character="&#x200c;" -->
+</xsl:stylesheet>
+)xml"},
+    // docbook-xsl, a stylesheet declared ASCII: references above 127 stay references.
+    {"ReferencesUnderAscii", "docbook-ascii-references.xsl",
+     "X(1.0,ASCII,) "
+     "E(xsl:stylesheet)[xmlns:xsl=http://www.w3.org/1999/XSL/"
+     "Transform,version=1.0]{E(xsl:template)[match=epigraph]{E(td)[width=10%,valign=top]{T'&#xA0;'}"
+     ",E(span){T'&#x2014;',E(xsl:apply-templates)[select=attribution]}}}",
+     R"xml(<?xml version="1.0" encoding="ASCII" ?>
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">
+    <xsl:template match="epigraph">
+        <td width="10%" valign="top">&#xA0;</td>
+        <span>&#x2014;
+            <xsl:apply-templates select="attribution" />
+        </span>
+    </xsl:template>
+</xsl:stylesheet>
+)xml"},
+    // docbook-xsl, an SVG without a declaration: a reference before the encoding is
+    // known is stored as UTF-8.
+    {"ReferenceBeforeAnyDeclaration", "w3c-logo-reference.svg",
+     "E(svg)[xmlns=http://www.w3.org/2000/svg,viewBox=0 0 93 "
+     "45]{E(g)[transform=translate(2,2)]{E(text)[x=78,y=10,font-size=13,font-family=sans-serif]{T'"
+     "®'}}}",
+     R"xml(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 93 45">
+    <g transform="translate(2,2)">
+        <text x="78" y="10" font-size="13" font-family="sans-serif">®</text>
+    </g>
+</svg>
+)xml"},
+    // yelp-xsl: a line break inside an attribute value reads as a space.
+    {"LineBreakInAttribute", "yelp-xsl-attribute-lines.xsl",
+     "E(xsl:stylesheet)[xmlns:xsl=http://www.w3.org/1999/XSL/"
+     "Transform,version=1.0]{E(xsl:template)[match=productionset]{E(table)[class=productionset]{E("
+     "xsl:apply-templates)[select=production    | productionrecap |                                "
+     "    db:production | db:productionrecap]}}}",
+     R"xml(<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">
+    <xsl:template match="productionset">
+        <table class="productionset">
+            <xsl:apply-templates select="production    | productionrecap |                                    db:production | db:productionrecap" />
+        </table>
+    </xsl:template>
+</xsl:stylesheet>
+)xml"},
+    // libreoffice-common: an end tag with a space before its '>'.
+    {"EndTagWithSpace", "libreoffice-end-tag.xsl",
+     "E(xsl:stylesheet)[xmlns:xsl=http://www.w3.org/1999/XSL/"
+     "Transform,xmlns:an=urn:an,version=1.0]{E(an:text-properties)[context-node-input=w:rPr,"
+     "context-node-output=style:text-properties]}",
+     R"xml(<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:an="urn:an" version="1.0">
+    <an:text-properties context-node-input="w:rPr" context-node-output="style:text-properties" />
+</xsl:stylesheet>
+)xml"},
 };
 
 void PrintTo(const RealDocument& d, std::ostream* os) { *os << d.name; }
