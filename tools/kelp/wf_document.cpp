@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -28,9 +29,16 @@ bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 // Where a name or name token stops: white space and the bytes that delimit names in
 // markup. Anything else up to there belongs to the token, so "<a@b>" is reported as the
 // bad name "a@b" rather than as a missing '>'.
-bool IsDelimiter(char c) {
-  return IsSpaceByte(c) || (c != 0 && strchr("<>/=&;\"'?!%[]()|,*+#", c) != nullptr);
+constexpr std::array<bool, 256> MakeDelimiterTable() {
+  std::array<bool, 256> table{};
+  for (const char* c = " \t\n\r<>/=&;\"'?!%[]()|,*+#"; *c; ++c)
+    table[static_cast<unsigned char>(*c)] = true;
+  return table;
 }
+
+constexpr std::array<bool, 256> kDelimiters = MakeDelimiterTable();
+
+bool IsDelimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
 
 bool IsPredefinedEntity(const std::string& name) {
   return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
@@ -141,21 +149,30 @@ void Scanner::RequireSpace(const char* what) {
   if (!SkipSpace()) Fail(p_, std::string("white space expected ") + what);
 }
 
-std::string Scanner::TakeName(const char* what, bool nmtoken) {
+std::string_view Scanner::TakeName(const char* what, bool nmtoken) {
   const char* start = p_;
   bool valid = true;
   while (p_ < end_ && !IsDelimiter(*p_)) {
+    unsigned char c = static_cast<unsigned char>(*p_);
+    bool first = p_ == start && !nmtoken;
+    if (c >= 0x20 && c < 0x80) {  // the common case, without decoding
+      valid = valid && (IsAsciiLetter(static_cast<char>(c)) || c == '_' || c == ':' ||
+                        (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.')));
+      ++p_;
+      continue;
+    }
     int length;
     uint32_t code = CharAt(p_, &length);
-    if (!(code >= 0x80 && !state_->utf8) &&
-        !(p_ == start && !nmtoken ? IsNameStartChar(code) : IsNameChar(code)))
+    if (!(code >= 0x80 && !state_->utf8) && !(first ? IsNameStartChar(code) : IsNameChar(code)))
       valid = false;
     p_ += length;
   }
   if (p_ == start) Fail(start, std::string(what) + " expected, found " + DescribeChar(start));
-  std::string name(start, p_);
-  if (!valid)
-    Fail(start, "'" + name + (nmtoken ? "' is not an XML name token" : "' is not an XML name"));
+  std::string_view name(start, static_cast<size_t>(p_ - start));
+  if (!valid) {
+    Fail(start, "'" + std::string(name) +
+                    (nmtoken ? "' is not an XML name token" : "' is not an XML name"));
+  }
   return name;
 }
 
@@ -188,7 +205,7 @@ std::string Scanner::TakeReference(uint32_t* code) {
   int length = 1;
   if (p_ >= end_ || IsDelimiter(*p_) || !IsNameStartChar(CharAt(p_, &length)))
     Fail(start, "'&' begins no reference (write a literal '&' as &amp;)");
-  std::string name = TakeName("entity name");
+  std::string name(TakeName("entity name"));
   if (p_ >= end_ || *p_ != ';') Fail(start, "reference '&" + name + "' is not ended by ';'");
   ++p_;
   return name;
@@ -203,13 +220,13 @@ std::string Scanner::TakeQuoted(const char* what) {
   return std::string(start, p_++);
 }
 
-void Scanner::ExpectEq(const std::string& what) {
+void Scanner::ExpectEq(const char* kind, std::string_view name) {
   SkipSpace();
-  if (p_ >= end_ || *p_ != '=') Fail(p_, "'=' expected after " + what);
+  if (p_ >= end_ || *p_ != '=')
+    Fail(p_, std::string("'=' expected after ") + kind + "'" + std::string(name) + "'");
   ++p_;
   SkipSpace();
 }
-
 // ---- the document ----------------------------------------------------------------------
 
 void Scanner::ScanDocument() {
@@ -235,7 +252,7 @@ bool Scanner::TakeDeclarationField(const char* name, bool space, std::string* va
   if (!Looking(name)) return false;
   if (!space) Fail(p_, std::string("white space expected before '") + name + "'");
   p_ += strlen(name);
-  ExpectEq(std::string("'") + name + "'");
+  ExpectEq("", name);
   *at = p_;
   *value = TakeQuoted((std::string("the ") + name).c_str());
   return true;
@@ -306,7 +323,7 @@ void Scanner::ScanComment() {
 void Scanner::ScanProcessingInstruction() {
   const char* start = p_;
   p_ += 2;
-  std::string target = TakeName("processing instruction target");
+  std::string target(TakeName("processing instruction target"));
   if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
       (target[2] | 0x20) == 'l') {
     Fail(start, target == "xml" ? "an XML declaration is allowed only at the very start"
@@ -334,7 +351,7 @@ void Scanner::ScanContent(bool in_entity) {
     if (!in_entity && open.empty()) return;
     if (AtEnd()) {
       if (open.empty()) return;
-      Fail(open.back().at, "element '" + open.back().name + "' is not closed" +
+      Fail(open.back().at, "element '" + std::string(open.back().name) + "' is not closed" +
                                (in_entity ? " inside the entity" : ""));
     }
     if (*p_ == '&') {
@@ -359,12 +376,14 @@ void Scanner::ScanContent(bool in_entity) {
 
 void Scanner::ScanStartTag(std::vector<OpenTag>* open) {
   const char* at = p_++;
-  std::string name = TakeName("element name");
-  std::vector<std::string> attributes;
-  std::unordered_set<std::string> attribute_set;
+  std::string_view name = TakeName("element name");
+  std::vector<std::string_view>& attributes = attributes_;
+  std::unordered_set<std::string_view>& attribute_set = attribute_set_;
+  attributes.clear();
+  attribute_set.clear();
   for (;;) {
     bool space = SkipSpace();
-    if (AtEnd()) Fail(at, "start tag of '" + name + "' is not closed");
+    if (AtEnd()) Fail(at, "start tag of '" + std::string(name) + "' is not closed");
     if (*p_ == '>') {
       ++p_;
       open->push_back({at, name});
@@ -377,40 +396,41 @@ void Scanner::ScanStartTag(std::vector<OpenTag>* open) {
     }
     if (!space) Fail(p_, "white space expected before an attribute, found " + DescribeChar(p_));
     const char* attribute_at = p_;
-    std::string attribute = TakeName("attribute name");
-    ExpectEq("attribute '" + attribute + "'");
-    if (AtEnd()) Fail(at, "start tag of '" + name + "' is not closed");
+    std::string_view attribute = TakeName("attribute name");
+    ExpectEq("attribute ", attribute);
+    if (AtEnd()) Fail(at, "start tag of '" + std::string(name) + "' is not closed");
     if (*p_ != '"' && *p_ != '\'')
-      Fail(p_, "the value of attribute '" + attribute + "' is not quoted");
+      Fail(p_, "the value of attribute '" + std::string(attribute) + "' is not quoted");
     ScanAttributeValue();
     bool repeated;
     if (attributes.size() < kAttributesForSet) {
       repeated = false;
-      for (const std::string& seen : attributes) repeated = repeated || seen == attribute;
+      for (std::string_view seen : attributes) repeated = repeated || seen == attribute;
       attributes.push_back(attribute);
       if (attributes.size() == kAttributesForSet)
         attribute_set.insert(attributes.begin(), attributes.end());
     } else {
       repeated = !attribute_set.insert(attribute).second;
     }
-    if (repeated) Fail(attribute_at, "attribute '" + attribute + "' is repeated");
+    if (repeated) Fail(attribute_at, "attribute '" + std::string(attribute) + "' is repeated");
   }
 }
 
 void Scanner::ScanEndTag(std::vector<OpenTag>* open, bool in_entity) {
   const char* at = p_;
   p_ += 2;
-  std::string name = TakeName("element name");
+  std::string_view name = TakeName("element name");
   SkipSpace();
   if (AtEnd() || *p_ != '>')
-    Fail(p_, "'>' expected to end the end tag '</" + name + "', found " + DescribeChar(p_));
+    Fail(p_, "'>' expected to end the end tag '</" + std::string(name) + "', found " +
+                 DescribeChar(p_));
   ++p_;
   if (open->empty())
-    Fail(at,
-         "end tag '</" + name + ">' without its start tag" + (in_entity ? " in the entity" : ""));
+    Fail(at, "end tag '</" + std::string(name) + ">' without its start tag" +
+                 (in_entity ? " in the entity" : ""));
   if (open->back().name != name)
-    Fail(at,
-         "end tag '</" + name + ">' does not match the start tag '<" + open->back().name + ">'");
+    Fail(at, "end tag '</" + std::string(name) + ">' does not match the start tag '<" +
+                 std::string(open->back().name) + ">'");
   open->pop_back();
 }
 

@@ -99,7 +99,7 @@ void Scanner::ScanDeclarations(bool until_bracket) {
 
 void Scanner::ScanParameterReference() {
   const char* at = p_++;
-  std::string name = TakeName("parameter entity name");
+  std::string name(TakeName("parameter entity name"));
   if (AtEnd() || *p_ != ';') Fail(at, "reference '%" + name + "' is not ended by ';'");
   ++p_;
   // Whatever this entity declares, a document that uses parameter entities may rely on
@@ -265,7 +265,7 @@ void Scanner::ScanEntityDeclaration() {
     ++p_;
     RequireSpace("after '%'");
   }
-  std::string name = TakeName("entity name");
+  std::string name(TakeName("entity name"));
   RequireSpace("after the entity name");
   Entity entity;
   if (*p_ == '"' || *p_ == '\'') {

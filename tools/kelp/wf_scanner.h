@@ -11,7 +11,9 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kelp_tool {
@@ -68,8 +70,8 @@ class Scanner {
 
  private:
   struct OpenTag {
-    const char* at;  // its '<'
-    std::string name;
+    const char* at;         // its '<'
+    std::string_view name;  // in the text being read
   };
 
   // --- reading, in wf_document.cpp
@@ -85,13 +87,13 @@ class Scanner {
   void RequireSpace(const char* what);
   // A name (or with `nmtoken`, a name token) up to the next delimiter; fails when the
   // token there is empty or not a name. `what` names it in messages.
-  std::string TakeName(const char* what, bool nmtoken = false);
+  std::string_view TakeName(const char* what, bool nmtoken = false);
   // Reads "&#...;" or "&name;" at p_; returns the name, or empty for a character
   // reference, whose value (a legal character) goes to *code when given.
   std::string TakeReference(uint32_t* code = nullptr);
   // A quoted string of legal characters; returns its text without the quotes.
   std::string TakeQuoted(const char* what);
-  void ExpectEq(const std::string& what);  // S? '=' S?
+  void ExpectEq(const char* kind, std::string_view name);  // S? '=' S? after KIND 'NAME'
   std::string DescribeChar(const char* p) const;
 
   // --- document, in wf_document.cpp
@@ -130,6 +132,9 @@ class Scanner {
   const char* begin_;
   const char* end_;
   WfDocumentState* state_;
+  // The attribute names of the start tag being read, kept to spare an allocation per tag.
+  std::vector<std::string_view> attributes_;
+  std::unordered_set<std::string_view> attribute_set_;
 };
 
 }  // namespace kelp_tool
