@@ -21,6 +21,7 @@
 #include "kelpdll.h"
 #include "model/error.h"
 #include "model/location.h"
+#include "parser/attribute_index.h"
 #include "parser/chars.h"
 #include "parser/node_document.h"
 #include "parser/scan.h"
@@ -80,6 +81,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     return 0;
   }
 
+  kelp::AttributeIndex names;
   for (;;) {
     const char* beforeSpace = p;
     p = kelp::SkipWhiteSpace(p, encoding);
@@ -116,7 +118,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
       return 0;
     }
 
-    if (KelpAttribute* existing = attributeSet.Find(attrib->NameString())) {
+    if (KelpAttribute* existing = names.Find(&attributeSet, attrib->NameString())) {
       existing->value.swap(attrib->value);  // cannot fail, so attrib cannot leak
       delete attrib;
       // Inside an element the parent's content reader reports the failure; at the top
@@ -126,6 +128,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
       return 0;
     }
     attributeSet.Add(attrib);
+    names.Added(&attributeSet, attrib);
   }
 }
 
