@@ -127,6 +127,21 @@ Input Deep(size_t scale) {
   return in;
 }
 
+}  // namespace
+
+Input ManyAttributes(int count) {
+  Input in;
+  in.name = "gen-attributes-" + std::to_string(count) + ".xml";
+  std::string t = "<e";
+  for (int i = 0; i < count; ++i) t += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  t += "/>\n";
+  in.bytes = t.size();
+  in.docs.push_back(t);
+  return in;
+}
+
+namespace {
+
 Input Icons(size_t scale) {
   Random rng;
   Input in;

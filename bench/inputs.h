@@ -27,6 +27,9 @@ bool LoadFolder(const std::string& folder, std::vector<Input>* inputs);
 // entities, deep nesting, many small documents), about `scale` bytes each.
 std::vector<Input> Generate(size_t scale);
 
+// One element with `count` attributes: what the time to find repeated names grows with.
+Input ManyAttributes(int count);
+
 // Writes `inputs` into `folder` (created if needed) in the layout LoadFolder reads.
 bool WriteInputs(const std::vector<Input>& inputs, const std::string& folder);
 

@@ -302,6 +302,8 @@ int main(int argc, char** argv) {
   } else if (!bench::LoadFolder(files[0], &inputs)) {
     return 2;
   }
+  // Measured whatever the inputs: how one element's attribute count scales.
+  inputs.push_back(bench::ManyAttributes(1000000));
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelp-bench-XXXXXX";
   std::vector<char> dir(pattern.begin(), pattern.end());
