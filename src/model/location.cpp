@@ -10,7 +10,9 @@
 // past the end of the input.
 #include "model/location.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -34,13 +36,16 @@ const StampClassTable kStampClass;
 
 }  // namespace
 
+// The largest row or column stored.
+const int64_t kLastPosition = INT_MAX - 1;
+
 KelpParsingData::KelpParsingData(const char* start, int _tabsize, int row, int col) {
   assert(start);
   cursor.Clear();
   stamp = start;
   tabsize = _tabsize;
-  cursor.row = row;
-  cursor.col = col;
+  cursor.row = static_cast<int>(std::min<int64_t>(row, kLastPosition));
+  cursor.col = static_cast<int>(std::min<int64_t>(col, kLastPosition));
 }
 
 namespace {
@@ -75,7 +80,7 @@ const char* EndOfPlainRun(const char* p, const char* now, unsigned char mask, bo
 // Counts the special byte at `p` (tab, line break, a UTF-8 character of several bytes,
 // the skipped sequences) into `row` and `col`; returns the position after it. Not for
 // the terminator.
-const char* CountSpecialByte(const char* p, int* row, int* col, int tabsize, bool utf8) {
+const char* CountSpecialByte(const char* p, int64_t* row, int64_t* col, int tabsize, bool utf8) {
   const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
   switch (*u) {
     case '\t':
@@ -111,22 +116,25 @@ void KelpParsingData::Stamp(const char* now, KelpEncoding encoding) {
   assert(stamp);
   assert(cursor.row >= -1);
   assert(cursor.col >= -1);
-  int row = cursor.row;
-  int col = cursor.col;
+  // Counted wide, so that a text with more lines or longer lines than an int can count
+  // never overflows; what is stored stops one short of INT_MAX, where the 1-based
+  // accessors still fit.
+  int64_t row = cursor.row;
+  int64_t col = cursor.col;
   const char* p = stamp;
 
   const bool utf8 = encoding == KELP_ENCODING_UTF8;
   const unsigned char mask = utf8 ? (kBreak | kMultiByte) : kBreak;
   while (p < now) {
     const char* run = EndOfPlainRun(p, now, mask, utf8);
-    col += static_cast<int>(run - p);
+    col += run - p;
     p = run;
     if (p >= now) break;
     if (!*p) return;  // the terminator: this walk is dropped
     p = CountSpecialByte(p, &row, &col, tabsize, utf8);
   }
 
-  cursor.row = row;
-  cursor.col = col;
+  cursor.row = static_cast<int>(std::min<int64_t>(row, kLastPosition));
+  cursor.col = static_cast<int>(std::min<int64_t>(col, kLastPosition));
   stamp = p;
 }
