@@ -24,6 +24,11 @@
 ///   owns its attributes. LinkEndChild takes ownership of its argument; the Insert and
 ///   Replace operations copy theirs. A `const char*` returned by an accessor points into
 ///   storage of the node or attribute and is valid until that object changes or dies.
+/// - A null `const char*` name or value is refused in every build, never read: a
+///   constructor takes it as the empty string, a setter (SetValue, SetAttribute, ...)
+///   changes nothing, a lookup or navigation by name finds nothing (null, or
+///   KELP_NO_ATTRIBUTE for a query); a query given a null output pointer returns
+///   KELP_WRONG_TYPE and writes nothing.
 /// - Rows and columns are reported counted from 1; 0 means "no position".
 /// - A tree is used by one thread at a time; different documents may be used on
 ///   different threads at once.
@@ -183,6 +188,9 @@ class KELP_API KelpBase {
   ///@}
 
  protected:
+  /// `text`, or "" for null: what the constructors store for a null name or value.
+  static const char* OrEmpty(const char* text) { return text ? text : ""; }
+
   /// Where the parser found this object (from 0), and the caller's pointer.
   ///@{
   KelpCursor location;
@@ -215,7 +223,9 @@ class KELP_API KelpNode : public KelpBase {
   const KELP_STRING& ValueStr() const { return value; }
   /// Replaces the value.
   ///@{
-  void SetValue(const char* v) { value = v; }
+  void SetValue(const char* v) {
+    if (v) value = v;
+  }
   void SetValue(const KELP_STRING& v) { value = v; }
   ///@}
 
@@ -409,6 +419,11 @@ class KELP_API KelpNode : public KelpBase {
   ///@}
 
  private:
+  /// The first node from `node` on, following `step`, whose value equals `value`; null
+  /// when there is none or `value` is null.
+  static const KelpNode* Match(const KelpNode* node, KelpNode* KelpNode::*step,
+                               const char* value);
+
   /// The child-list splices: `node` goes in right after `afterThis` (first when it is
   /// null) or right before the child `beforeThis`; Unlink takes `child` out and clears
   /// its links.
@@ -430,10 +445,10 @@ class KELP_API KelpAttribute : public KelpBase {
  public:
   /// An attribute that belongs to no element until an element or set adds it.
   KelpAttribute() : KelpBase(), document(nullptr), prev(nullptr), next(nullptr) {}
-  /// REQUIRES: neither pointer is null.
   ///@{
   KelpAttribute(const char* _name, const char* _value)
-      : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
+      : document(nullptr), name(OrEmpty(_name)), value(OrEmpty(_value)), prev(nullptr),
+        next(nullptr) {}
   KelpAttribute(const KELP_STRING& _name, const KELP_STRING& _value)
       : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
   ///@}
@@ -456,7 +471,7 @@ class KELP_API KelpAttribute : public KelpBase {
 
   /// Reads the value as an int or a double into *out. KELP_SUCCESS, or KELP_WRONG_TYPE
   /// (out untouched) when the value does not begin with such a number; an int out of
-  /// range is KELP_WRONG_TYPE. REQUIRES: out is not null.
+  /// range is KELP_WRONG_TYPE, and so is a null `out`.
   ///@{
   int QueryIntValue(int* out) const;
   int QueryDoubleValue(double* out) const;
@@ -464,7 +479,9 @@ class KELP_API KelpAttribute : public KelpBase {
 
   /// Replaces the value.
   ///@{
-  void SetValue(const char* v) { value = v; }
+  void SetValue(const char* v) {
+    if (v) value = v;
+  }
   void SetValue(const KELP_STRING& v) { value = v; }
   ///@}
   /// Stores the number as decimal text ("%d", or "%f": six digits after the point),
@@ -548,7 +565,6 @@ class KELP_API KelpAttributeSet {
   ///@}
 
   /// The attribute with that name (exact, case-sensitive), or null.
-  /// REQUIRES: name is not null.
   ///@{
   const KelpAttribute* Find(const char* name) const;
   const KelpAttribute* Find(const KELP_STRING& name) const;
@@ -593,7 +609,7 @@ class KELP_API KelpElement : public KelpNode {
   ///@}
 
   /// KELP_SUCCESS and *out written; KELP_WRONG_TYPE (not a number) or KELP_NO_ATTRIBUTE
-  /// with *out untouched. REQUIRES: out is not null.
+  /// with *out untouched; KELP_WRONG_TYPE too when `out` is null.
   ///@{
   int QueryIntAttribute(const char* name, int* out) const;
   int QueryIntAttribute(const KELP_STRING& name, int* out) const;
@@ -744,13 +760,12 @@ class KELP_API KelpDeclaration : public KelpNode {
  public:
   /// An empty declaration, or one with the given version, encoding and standalone.
   KelpDeclaration() : KelpNode(KelpNode::DECLARATION) {}
-  /// REQUIRES: no pointer is null.
   ///@{
   KelpDeclaration(const char* _version, const char* _encoding, const char* _standalone)
       : KelpNode(KelpNode::DECLARATION),
-        version(_version),
-        encoding(_encoding),
-        standalone(_standalone) {}
+        version(OrEmpty(_version)),
+        encoding(OrEmpty(_encoding)),
+        standalone(OrEmpty(_standalone)) {}
   KelpDeclaration(const KELP_STRING& _version, const KELP_STRING& _encoding,
                   const KELP_STRING& _standalone)
       : KelpNode(KelpNode::DECLARATION),
@@ -1069,22 +1084,24 @@ KELP_API KELP_STRING& operator<<(KELP_STRING& out, const KelpNode& base);
 
 // ---- inline navigation --------------------------------------------------------------
 
-inline const KelpNode* KelpNode::FirstChild(const char* _value) const {
-  for (const KelpNode* node = firstChild; node; node = node->next)
+inline const KelpNode* KelpNode::Match(const KelpNode* node, KelpNode* KelpNode::*step,
+                                       const char* _value) {
+  if (!_value) return nullptr;
+  for (; node; node = node->*step)
     if (strcmp(node->Value(), _value) == 0) return node;
   return nullptr;
+}
+
+inline const KelpNode* KelpNode::FirstChild(const char* _value) const {
+  return Match(firstChild, &KelpNode::next, _value);
 }
 
 inline const KelpNode* KelpNode::LastChild(const char* _value) const {
-  for (const KelpNode* node = lastChild; node; node = node->prev)
-    if (strcmp(node->Value(), _value) == 0) return node;
-  return nullptr;
+  return Match(lastChild, &KelpNode::prev, _value);
 }
 
 inline const KelpNode* KelpNode::PreviousSibling(const char* _value) const {
-  for (const KelpNode* node = prev; node; node = node->prev)
-    if (strcmp(node->Value(), _value) == 0) return node;
-  return nullptr;
+  return Match(prev, &KelpNode::prev, _value);
 }
 
 inline const KelpNode* KelpNode::IterateChildren(const KelpNode* previous) const {

@@ -31,11 +31,11 @@ int KelpAttribute::IntValue() const { return kelp::TextToInt(value.c_str()); }
 double KelpAttribute::DoubleValue() const { return kelp::TextToDouble(value.c_str()); }
 
 int KelpAttribute::QueryIntValue(int* out) const {
-  return kelp::ScanInt(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+  return out && kelp::ScanInt(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
 }
 
 int KelpAttribute::QueryDoubleValue(double* out) const {
-  return kelp::ScanDouble(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+  return out && kelp::ScanDouble(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
 }
 
 void KelpAttribute::SetIntValue(int v) {
@@ -85,6 +85,7 @@ void KelpAttributeSet::Remove(KelpAttribute* removeMe) {
 }
 
 const KelpAttribute* KelpAttributeSet::Find(const char* name) const {
+  if (!name) return 0;
   for (const KelpAttribute* node = sentinel.next; node != &sentinel; node = node->next)
     if (strcmp(node->name.c_str(), name) == 0) return node;
   return 0;

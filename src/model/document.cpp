@@ -60,7 +60,7 @@ KelpDocument::KelpDocument()
 KelpDocument::KelpDocument(const char* documentName)
     : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
   ReserveMessageRoom(&errorDesc);
-  value = documentName;
+  value = OrEmpty(documentName);
   ClearError();
 }
 

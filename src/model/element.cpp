@@ -9,7 +9,7 @@
 
 KelpElement::KelpElement(const char* _value) : KelpNode(KelpNode::ELEMENT) {
   // The parser creates its elements unnamed; an empty value needs no assignment.
-  if (*_value) value = _value;
+  if (_value && *_value) value = _value;
 }
 
 KelpElement::KelpElement(const KELP_STRING& _value) : KelpNode(KelpNode::ELEMENT) {
@@ -88,9 +88,22 @@ void KelpElement::Attribute(const KELP_STRING& name, double* d) const {
   Attribute(name.c_str(), d);
 }
 
+namespace {
+
+// The element queries: KELP_NO_ATTRIBUTE without the attribute, else what the attribute's
+// own query gives. A null `out` is KELP_WRONG_TYPE whether the attribute is there or not.
+template <typename Number>
+int QueryAttribute(const KelpAttributeSet& set, const char* name, Number* out,
+                   int (KelpAttribute::*query)(Number*) const) {
+  if (!out) return KELP_WRONG_TYPE;
+  const KelpAttribute* node = set.Find(name);
+  return node ? (node->*query)(out) : KELP_NO_ATTRIBUTE;
+}
+
+}  // namespace
+
 int KelpElement::QueryIntAttribute(const char* name, int* out) const {
-  const KelpAttribute* node = attributeSet.Find(name);
-  return node ? node->QueryIntValue(out) : KELP_NO_ATTRIBUTE;
+  return QueryAttribute(attributeSet, name, out, &KelpAttribute::QueryIntValue);
 }
 
 int KelpElement::QueryIntAttribute(const KELP_STRING& name, int* out) const {
@@ -98,8 +111,7 @@ int KelpElement::QueryIntAttribute(const KELP_STRING& name, int* out) const {
 }
 
 int KelpElement::QueryDoubleAttribute(const char* name, double* out) const {
-  const KelpAttribute* node = attributeSet.Find(name);
-  return node ? node->QueryDoubleValue(out) : KELP_NO_ATTRIBUTE;
+  return QueryAttribute(attributeSet, name, out, &KelpAttribute::QueryDoubleValue);
 }
 
 int KelpElement::QueryDoubleAttribute(const KELP_STRING& name, double* out) const {
@@ -131,7 +143,7 @@ void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Text& name, const Te
 }  // namespace
 
 void KelpElement::SetAttribute(const char* name, const char* _value) {
-  SetOrAdd(attributeSet, this, name, _value);
+  if (name && _value) SetOrAdd(attributeSet, this, name, _value);
 }
 
 void KelpElement::SetAttribute(const KELP_STRING& name, const KELP_STRING& _value) {

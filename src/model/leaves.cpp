@@ -40,7 +40,7 @@ KelpNode* KelpComment::Clone() const {
 
 KelpText::KelpText(const char* initValue) : KelpNode(KelpNode::TEXT), cdata(false) {
   // The parser creates its text nodes empty; an empty value needs no assignment.
-  if (*initValue) SetValue(initValue);
+  if (initValue && *initValue) SetValue(initValue);
 }
 
 KelpText::KelpText(const KELP_STRING& initValue) : KelpNode(KelpNode::TEXT), cdata(false) {

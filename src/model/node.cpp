@@ -3,7 +3,6 @@
 // list still to be destroyed before it deletes the node, so a chain of any depth is
 // destroyed with constant stack.
 #include <cassert>
-#include <cstring>
 
 #include "kelpdll.h"
 #include "model/error.h"
@@ -135,9 +134,7 @@ bool KelpNode::RemoveChild(KelpNode* removeThis) {
 }
 
 const KelpNode* KelpNode::NextSibling(const char* _value) const {
-  for (const KelpNode* node = next; node; node = node->next)
-    if (strcmp(node->Value(), _value) == 0) return node;
-  return 0;
+  return Match(next, &KelpNode::next, _value);
 }
 
 namespace {
