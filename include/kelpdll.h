@@ -517,16 +517,15 @@ class KELP_API KelpAttribute : public KelpBase {
   const char* Parse(const char* p, KelpParsingData* data = nullptr,
                     KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
-  /// Writes name="value" (apostrophes when the value holds a double quote), escaped.
-  ///@{
+  /// Writes name="value" (apostrophes when the value holds a double quote), escaped, to
+  /// `cfile`.
   void Print(FILE* cfile, int depth) const override { Print(cfile, depth, nullptr); }
+  /// Writes the same bytes into a zlib gzFile, passed untyped.
   void PrintGZ(void* gzHandle, int depth) const override { PrintGZ(gzHandle, depth, nullptr); }
-  ///@}
-  /// The same, to `cfile` and/or appended to `out`, whichever is not null.
-  ///@{
+  /// Writes name="value" to `cfile` and/or appends it to `out`, whichever is not null.
   void Print(FILE* cfile, int depth, KELP_STRING* out) const;
+  /// Writes name="value" into a gzFile and/or appends it to `out`, whichever is not null.
   void PrintGZ(void* gzHandle, int depth, KELP_STRING* out) const;
-  ///@}
 
  private:
   KelpAttribute(const KelpAttribute&);  ///< not copyable
@@ -728,10 +727,9 @@ class KELP_API KelpText : public KelpNode {
   void PrintGZ(void* gzHandle, int depth) const override;
 
   /// True when this text is a CDATA section.
-  ///@{
   bool CDATA() const { return cdata; }
+  /// Makes this text a CDATA section (true), printed raw, or plain text (false).
   void SetCDATA(bool _cdata) { cdata = _cdata; }
-  ///@}
 
   const char* Parse(const char* p, KelpParsingData* data = nullptr,
                     KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
@@ -802,10 +800,9 @@ class KELP_API KelpDeclaration : public KelpNode {
 
  public:
   /// Writes the declaration to `cfile` and/or appends it to `out` (either may be null).
-  ///@{
   virtual void Print(FILE* cfile, int depth, KELP_STRING* out) const;
+  /// Writes the declaration into a gzFile and/or appends it to `out` (either may be null).
   virtual void PrintGZ(void* gzHandle, int depth, KELP_STRING* out) const;
-  ///@}
 
  private:
   KELP_STRING version;
