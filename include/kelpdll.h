@@ -865,9 +865,16 @@ class KELP_API KelpDocument : public KelpNode {
   /// cannot seek, from where it stands to its end). Does not close it.
   bool LoadFile(FILE* file, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   /// Saves to the file named by the document's name. True when every byte was written.
+  ///
+  /// A save by name, plain or compressed, replaces the file: the document is written to
+  /// a temporary file beside it (beside the file a symbolic link leads to), flushed to
+  /// disk and renamed over it, keeping its permission bits, so a failed save leaves the
+  /// previous file as it was. Hard links to the old file keep the old content. A target
+  /// that is not a regular file (a device, a FIFO), or a file in a directory where no
+  /// file may be created, is written in place.
   bool SaveFile() const;
-  /// Saves to the file `filename`; the document's name stays as it is. True when every
-  /// byte was written.
+  /// Saves to the file `filename`, replacing it as SaveFile() does; the document's name
+  /// stays as it is. True when every byte was written.
   bool SaveFile(const char* filename) const;
   /// Saves to an open stream, which stays open; true when no write failed.
   bool SaveFile(FILE* file) const;
@@ -880,11 +887,11 @@ class KELP_API KelpDocument : public KelpNode {
   bool LoadFileGZ(const char* filename, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   /// Loads the rest of an open zlib gzFile, passed untyped, to its end. Does not close it.
   bool LoadFileGZ(void* gzHandle, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
-  /// Saves gzip-compressed to the document's name with ".gz" appended. True when every
-  /// byte was written.
+  /// Saves gzip-compressed to the document's name with ".gz" appended, replacing the file
+  /// as SaveFile() does. True when every byte was written.
   bool SaveFileGZ() const;
-  /// Saves gzip-compressed to the file `filename`, which is used as given; the document's
-  /// name stays as it is. True when every byte was written.
+  /// Saves gzip-compressed to the file `filename`, which is used as given and replaced as
+  /// SaveFile() does; the document's name stays as it is. True when every byte was written.
   bool SaveFileGZ(const char* filename) const;
 
   /// Parses the NUL-terminated text, appending its top-level nodes. Clears the error

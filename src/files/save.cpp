@@ -3,7 +3,8 @@
 //
 // A save succeeds only when every byte reached the file. stdio and zlib both buffer, so
 // a write that "succeeded" may still fail when the buffer is flushed: the flush and
-// the close are checked as well as the writes.
+// the close are checked as well as the writes. A save by name replaces the file whole
+// (files/replace.h), so a failed one leaves the previous file as it was.
 #include <assert.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 
 #include <new>
 
+#include "files/replace.h"
 #include "kelpdll.h"
 #include "output/print.h"
 
@@ -18,20 +20,35 @@ namespace {
 
 const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
 
-// zlib's gz writer takes the level as a digit in the mode and refuses "+".
-const char kGzWriteMode[] = "wb9";
+class DocumentContent : public kelp::FileContent {
+ public:
+  explicit DocumentContent(const KelpDocument& doc) : doc_(doc) {}
+  bool WritePlain(FILE* file) const override { return doc_.SaveFile(file); }
+  bool WriteGz(gzFile file) const override {
+    bool ok = true;
+    if (doc_.UseBom()) {
+      for (unsigned char byte : kBom) {
+        if (gzputc(file, byte) != byte) ok = false;
+      }
+    }
+    return kelp::PrintToGz(doc_, 0, file) && ok;
+  }
+
+ private:
+  const KelpDocument& doc_;
+};
+
+bool Save(const KelpDocument& doc, const char* filename, kelp::FileFormat format) {
+  if (!filename) return false;
+  return kelp::WriteFileSafely(filename, format, DocumentContent(doc)) == 0;
+}
 
 }  // namespace
 
 bool KelpDocument::SaveFile() const { return SaveFile(Value()); }
 
 bool KelpDocument::SaveFile(const char* filename) const {
-  if (!filename) return false;
-  FILE* file = fopen(filename, "w+");
-  if (!file) return false;
-  bool ok = SaveFile(file);
-  if (fclose(file) != 0) ok = false;
-  return ok;
+  return Save(*this, filename, kelp::FileFormat::kPlain);
 }
 
 bool KelpDocument::SaveFile(FILE* cfile) const {
@@ -62,16 +79,5 @@ bool KelpDocument::SaveFileGZ() const {
 }
 
 bool KelpDocument::SaveFileGZ(const char* filename) const {
-  if (!filename) return false;
-  gzFile file = gzopen(filename, kGzWriteMode);
-  if (!file) return false;
-  bool ok = true;
-  if (useBom) {
-    for (unsigned char byte : kBom) {
-      if (gzputc(file, byte) != byte) ok = false;
-    }
-  }
-  if (!kelp::PrintToGz(*this, 0, file)) ok = false;
-  if (gzclose(file) != Z_OK) ok = false;
-  return ok;
+  return Save(*this, filename, kelp::FileFormat::kGzip);
 }

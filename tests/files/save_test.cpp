@@ -2,8 +2,10 @@
 #include <stdio.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -229,10 +231,20 @@ TEST_F(SaveFileTest, NamelessGzipSaveTakesNamesUpToTheSystemLimit) {
 
 TEST_F(SaveFileTest, NamelessGzipSaveNeverWritesUnderACutName) {
   // Cut anywhere near 4096 bytes, this name would still name a file in the directory.
-  KelpDocument doc(PaddedName(tmp_.path(), 4200, std::string(200, 'n')));
+  // The save works in the directory by its own descriptor, so a name longer than the
+  // system takes whole may be saved; but only ever under that full name.
+  std::string last(200, 'n');
+  KelpDocument doc(PaddedName(tmp_.path(), 4200, last));
   doc.LinkEndChild(new KelpElement("a"));
-  EXPECT_FALSE(doc.SaveFileGZ());
-  EXPECT_TRUE(tmp_.Empty());
+  bool saved = doc.SaveFileGZ();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp_.path()))
+    names.push_back(entry.path().filename().string());
+  if (saved) {
+    EXPECT_EQ(names, std::vector<std::string>{last + ".gz"});
+  } else {
+    EXPECT_TRUE(names.empty());
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// Safe output. A result file is first written in full to a temporary file in the same
-// directory (so the final rename stays within one file system and is atomic), flushed to
-// disk, given the permissions the target had or a new file would get, and only then
-// renamed over the target. A failed or interrupted write never leaves a truncated target.
+// Safe output. The file a command writes goes through the library's own replacing save
+// (compiled into the tool from src/files), so `kelp format -o` and SaveFile follow one set
+// of rules. What only a program may do, the tool adds here: an interrupted run removes
+// its temporary file from the signal handler, then dies of the signal as it would have.
 #include "output.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,8 +16,7 @@
 #include <string>
 
 #include "cli.h"
-
-#include <sys/stat.h>
+#include "files/replace.h"
 
 namespace kelp_tool {
 
@@ -26,128 +27,90 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-std::string ErrnoReason() { return errno ? strerror(errno) : "write error"; }
-
-class TempFile {
+class EmitterContent : public kelp::FileContent {
  public:
-  explicit TempFile(const std::string& target) : target_(target), path_(target + ".XXXXXX") {}
-  ~TempFile() {
-    if (fd_ >= 0) close(fd_);
-    if (created_ && !committed_) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool Create(std::string* reason) {
-    fd_ = mkstemp(&path_[0]);
-    if (fd_ < 0) {
-      *reason = strerror(errno);
-      return false;
-    }
-    created_ = true;
-    // mkstemp makes the file private; the result should look like any other file the
-    // user writes, or keep the mode of the file it replaces.
-    struct stat st;
-    mode_t mode;
-    if (stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      mode = st.st_mode & 07777;
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    if (fchmod(fd_, mode) != 0) {
-      *reason = strerror(errno);
-      return false;
-    }
-    return true;
-  }
-
-  // Hands the descriptor over to stdio or zlib, which close it.
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
-  bool Commit(std::string* reason) {
-    if (rename(path_.c_str(), target_.c_str()) != 0) {
-      *reason = strerror(errno);
-      return false;
-    }
-    committed_ = true;
-    return true;
-  }
+  explicit EmitterContent(const Emitter& emitter) : emitter_(emitter) {}
+  bool WritePlain(FILE* file) const override { return emitter_.plain(file); }
+  bool WriteGz(gzFile file) const override { return emitter_.gz(file); }
 
  private:
-  std::string target_;
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool committed_ = false;
+  const Emitter& emitter_;
 };
 
-bool WritePlain(int fd, const Emitter& emitter, std::string* reason) {
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    *reason = strerror(errno);
-    close(fd);
-    return false;
-  }
-  errno = 0;
-  bool ok = emitter.plain(f) && fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;
-  if (!ok) *reason = ErrnoReason();
-  if (fclose(f) != 0 && ok) {
-    *reason = ErrnoReason();
-    ok = false;
-  }
-  return ok;
+// The temporary file being written, for the signal handler; only the flag is read
+// there before the name is, and the name is set before the flag.
+volatile sig_atomic_t g_have_temp = 0;
+int g_temp_dir = -1;
+char g_temp_name[NAME_MAX + 1];
+
+const int kCleanupSignals[] = {SIGINT, SIGTERM};
+
+void RemoveTempAndDie(int sig) {
+  if (g_have_temp) unlinkat(g_temp_dir, g_temp_name, 0);
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered once the handler returns, with the default action
 }
 
-bool WriteCompressed(int fd, const Emitter& emitter, std::string* reason) {
-  // zlib closes its descriptor; keep a second one to flush the file to disk afterwards.
-  int sync_fd = dup(fd);
-  gzFile gz = sync_fd < 0 ? nullptr : gzdopen(fd, "wb9");
-  if (!gz) {
-    *reason = errno ? strerror(errno) : "cannot start compression";
-    close(fd);
-    if (sync_fd >= 0) close(sync_fd);
-    return false;
+// Arms the handler while a temporary file exists. The signals are held back while the
+// file is being created, so that none arrives between its creation and its recording.
+class SignalCleanup : public kelp::TempFileWatcher {
+ public:
+  SignalCleanup() {
+    sigemptyset(&signals_);
+    for (int sig : kCleanupSignals) sigaddset(&signals_, sig);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = RemoveTempAndDie;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignalCount; ++i) {
+      sigaction(kCleanupSignals[i], nullptr, &old_[i]);
+      // A signal the tool was started to ignore (nohup, a background job) stays ignored.
+      installed_[i] =
+          old_[i].sa_handler != SIG_IGN && sigaction(kCleanupSignals[i], &action, nullptr) == 0;
+    }
   }
-  errno = 0;
-  bool ok = emitter.gz(gz);
-  int errnum = Z_OK;
-  const char* message = gzerror(gz, &errnum);
-  if (errnum != Z_OK) ok = false;
-  if (!ok) *reason = errnum == Z_ERRNO || !message || !*message ? ErrnoReason() : message;
-  errno = 0;
-  if (gzclose(gz) != Z_OK && ok) {
-    *reason = ErrnoReason();
-    ok = false;
+  ~SignalCleanup() {
+    for (size_t i = 0; i < kSignalCount; ++i)
+      if (installed_[i]) sigaction(kCleanupSignals[i], &old_[i], nullptr);
   }
-  if (ok && fsync(sync_fd) != 0) {
-    *reason = strerror(errno);
-    ok = false;
+  SignalCleanup(const SignalCleanup&) = delete;
+  SignalCleanup& operator=(const SignalCleanup&) = delete;
+
+  void Creating() override { sigprocmask(SIG_BLOCK, &signals_, &mask_); }
+  void Created(int dir_fd, const char* name) override {
+    if (name) {
+      strncpy(g_temp_name, name, sizeof g_temp_name - 1);
+      g_temp_dir = dir_fd;
+      g_have_temp = 1;
+    }
+    sigprocmask(SIG_SETMASK, &mask_, nullptr);
   }
-  close(sync_fd);
-  return ok;
-}
+  void Gone() override { g_have_temp = 0; }
+
+ private:
+  static const size_t kSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
+  sigset_t signals_;
+  sigset_t mask_;
+  struct sigaction old_[kSignalCount];
+  bool installed_[kSignalCount];
+};
+
+std::string ErrnoReason() { return errno ? strerror(errno) : "write error"; }
 
 }  // namespace
 
 int Emit(const std::string& out, const Emitter& emitter) {
-  std::string reason;
   if (out.empty() || out == "-") {
     errno = 0;
     if (!emitter.plain(stdout) || fflush(stdout) != 0 || ferror(stdout))
       return IoError("<stdout>", ErrnoReason());
     return kExitOk;
   }
-  TempFile tmp(out);
-  if (!tmp.Create(&reason)) return IoError(out, reason);
-  bool ok = EndsWith(out, ".gz") ? WriteCompressed(tmp.Release(), emitter, &reason)
-                                 : WritePlain(tmp.Release(), emitter, &reason);
-  if (!ok || !tmp.Commit(&reason)) return IoError(out, reason);
+  SignalCleanup cleanup;
+  kelp::FileFormat format =
+      EndsWith(out, ".gz") ? kelp::FileFormat::kGzip : kelp::FileFormat::kPlain;
+  int err = kelp::WriteFileSafely(out.c_str(), format, EmitterContent(emitter), &cleanup);
+  if (err) return IoError(out, strerror(err));
   return kExitOk;
 }
 

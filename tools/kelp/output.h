@@ -17,10 +17,13 @@ struct Emitter {
   std::function<bool(gzFile)> gz;
 };
 
-// Sends the result to `out`: standard output when it is empty or "-"; otherwise a
-// temporary file beside `out`, compressed when `out` ends in ".gz", which is flushed to
-// disk and then renamed over `out`. On any failure the temporary file is removed, `out`
-// is left as it was, and the failure is reported (kExitTrouble).
+// Sends the result to `out`: standard output when it is empty or "-"; otherwise to the
+// file `out`, compressed when its name ends in ".gz", by the library's replacing save: a
+// regular file (or one a symbolic link leads to) is written to a temporary file beside it
+// and renamed over it once complete; a device or a FIFO is written as it is. On any
+// failure the temporary file is removed, `out` is left as it was, and the failure is
+// reported (kExitTrouble). SIGINT and SIGTERM during the write remove the temporary file
+// before the tool dies of them.
 int Emit(const std::string& out, const Emitter& emitter);
 
 }  // namespace kelp_tool
