@@ -1,5 +1,6 @@
 #include "support/file_io.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -93,6 +94,29 @@ PipeFeeder::PipeFeeder(std::string bytes) : bytes_(std::move(bytes)) {
 PipeFeeder::~PipeFeeder() {
   if (read_end_) fclose(read_end_);
   if (writer_.joinable()) writer_.join();
+}
+
+FifoReader::FifoReader(const std::string& path) {
+  read_fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  keep_fd_ = open(path.c_str(), O_WRONLY);
+  if (read_fd_ < 0 || keep_fd_ < 0 || fcntl(read_fd_, F_SETFL, 0) != 0) {
+    ADD_FAILURE() << "cannot open the FIFO " << path;
+    return;
+  }
+  reader_ = std::thread([this] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(read_fd_, buf, sizeof buf)) > 0) got_.append(buf, static_cast<size_t>(n));
+  });
+}
+
+const std::string& FifoReader::Finish() {
+  if (keep_fd_ >= 0) close(keep_fd_);
+  keep_fd_ = -1;
+  if (reader_.joinable()) reader_.join();
+  if (read_fd_ >= 0) close(read_fd_);
+  read_fd_ = -1;
+  return got_;
 }
 
 }  // namespace kelp_test

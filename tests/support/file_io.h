@@ -1,5 +1,5 @@
-// Plain and gzip files written and read back whole, and a pipe fed from a thread, for
-// the tests that go through real files and streams.
+// Plain and gzip files written and read back whole, a pipe fed from a thread and a FIFO
+// drained by one, for the tests that go through real files and streams.
 #ifndef KELP_TESTS_SUPPORT_FILE_IO_H_
 #define KELP_TESTS_SUPPORT_FILE_IO_H_
 
@@ -35,6 +35,26 @@ class PipeFeeder {
   std::string bytes_;
   FILE* read_end_ = nullptr;
   std::thread writer_;
+};
+
+// Collects what is written into the FIFO `path` from a second thread. The read end and
+// a write end of our own are open from the start, so a writer neither waits for a
+// reader nor finds none, and the reader sees the end only once Finish() lets it.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path);
+  ~FifoReader() { Finish(); }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  // Everything written, once every other writer has closed its end too.
+  const std::string& Finish();
+
+ private:
+  int read_fd_ = -1;
+  int keep_fd_ = -1;
+  std::string got_;
+  std::thread reader_;
 };
 
 }  // namespace kelp_test
