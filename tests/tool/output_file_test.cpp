@@ -21,7 +21,6 @@
 
 #include "support/file_io.h"
 #include "support/temp_dir.h"
-#include "tool/run_tool.h"
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -68,7 +67,7 @@ class Spawned {
   int Finish(std::string* err) {
     int wstatus = 0;
     waitpid(pid_, &wstatus, 0);
-    *err = ReadFile(err_path_);
+    *err = kelp_test::ReadPlain(err_path_);
     unlink(err_path_.c_str());
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
@@ -80,7 +79,7 @@ class Spawned {
 
 class ToolOutput : public ::testing::Test {
  protected:
-  void SetUp() override { WriteFile(Path("in.xml"), kInput); }
+  void SetUp() override { kelp_test::WritePlain(Path("in.xml"), kInput); }
 
   std::string Path(const std::string& name) const { return tmp_.Path(name); }
   int Run(const std::vector<std::string>& args, std::string* err,
@@ -110,7 +109,7 @@ class ToolOutput : public ::testing::Test {
       text += "'/>\n";
     }
     text += "</root>\n";
-    WriteFile(Path(name), text);
+    kelp_test::WritePlain(Path(name), text);
   }
 
   kelp_test::TempDir tmp_;
@@ -121,7 +120,7 @@ TEST_F(ToolOutput, WriteFailingPartWayLeavesTheOldFileWhole) {
   WriteLargeInput("big.xml", 1 << 20);
   for (const char* out : {"out.xml", "out.xml.gz"}) {
     SCOPED_TRACE(out);
-    WriteFile(Path(out), kOld);
+    kelp_test::WritePlain(Path(out), kOld);
     std::string err;
     int status = Run({"format", "big.xml", "-o", out}, &err, [] {
       signal(SIGXFSZ, SIG_IGN);
@@ -130,7 +129,7 @@ TEST_F(ToolOutput, WriteFailingPartWayLeavesTheOldFileWhole) {
     });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "kelp: " + std::string(out) + ": File too large\n");
-    EXPECT_EQ(ReadFile(Path(out)), kOld);
+    EXPECT_EQ(kelp_test::ReadPlain(Path(out)), kOld);
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"big.xml", "in.xml", "out.xml", "out.xml.gz"}));
 }
@@ -148,11 +147,11 @@ TEST_F(ToolOutput, FullFileSystemLeavesTheOldFileWhole) {
     ~Unmount() { umount(dir.c_str()); }
   } unmount{small};
   WriteLargeInput("big.xml", 1 << 20);
-  WriteFile(Path("small/out.xml"), kOld);
+  kelp_test::WritePlain(Path("small/out.xml"), kOld);
   std::string err;
   EXPECT_EQ(Run({"compact", "big.xml", "-o", "small/out.xml"}, &err), 2);
   EXPECT_EQ(err, "kelp: small/out.xml: No space left on device\n");
-  EXPECT_EQ(ReadFile(Path("small/out.xml")), kOld);
+  EXPECT_EQ(kelp_test::ReadPlain(Path("small/out.xml")), kOld);
   EXPECT_EQ(Names("small"), std::vector<std::string>{"out.xml"});
 }
 
@@ -198,7 +197,7 @@ TEST_F(ToolOutput, FifoIsWrittenNotReplaced) {
 
 TEST_F(ToolOutput, SymbolicLinksAreFollowedAndKept) {
   fs::create_directory(Path("real"));
-  WriteFile(Path("real/doc.xml"), kOld);
+  kelp_test::WritePlain(Path("real/doc.xml"), kOld);
   fs::create_symlink("real/doc.xml", Path("link.xml"));
   fs::create_symlink("real/new.xml.gz", Path("dangling.xml.gz"));
   std::string err;
@@ -206,8 +205,8 @@ TEST_F(ToolOutput, SymbolicLinksAreFollowedAndKept) {
   ASSERT_EQ(Run({"format", "in.xml", "-o", "dangling.xml.gz"}, &err), 0) << err;
   EXPECT_EQ(fs::read_symlink(Path("link.xml")), "real/doc.xml");
   EXPECT_EQ(fs::read_symlink(Path("dangling.xml.gz")), "real/new.xml.gz");
-  EXPECT_EQ(ReadFile(Path("real/doc.xml")), kFormatted);
-  EXPECT_EQ(ReadGzFile(Path("real/new.xml.gz")), kFormatted);
+  EXPECT_EQ(kelp_test::ReadPlain(Path("real/doc.xml")), kFormatted);
+  EXPECT_EQ(kelp_test::ReadGz(Path("real/new.xml.gz")), kFormatted);
   EXPECT_EQ(Names("real"), (std::vector<std::string>{"doc.xml", "new.xml.gz"}));
 }
 
@@ -216,7 +215,7 @@ TEST_F(ToolOutput, ReadOnlyDirectoryWritesAWritableFileInPlace) {
   bool root = geteuid() == 0;
   std::string ro = Path("ro");
   fs::create_directory(ro);
-  WriteFile(ro + "/out.xml", kOld);
+  kelp_test::WritePlain(ro + "/out.xml", kOld);
   if (root) {
     for (const std::string& p : {tmp_.path(), ro, ro + "/out.xml", Path("in.xml")})
       ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
@@ -233,7 +232,7 @@ TEST_F(ToolOutput, ReadOnlyDirectoryWritesAWritableFileInPlace) {
   EXPECT_EQ(err, "kelp: ro/new.xml: Permission denied\n");
   ASSERT_EQ(stat((ro + "/out.xml").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
-  EXPECT_EQ(ReadFile(ro + "/out.xml"), kFormatted);
+  EXPECT_EQ(kelp_test::ReadPlain(ro + "/out.xml"), kFormatted);
   EXPECT_EQ(Names("ro"), std::vector<std::string>{"out.xml"});
   chmod(ro.c_str(), 0755);
 }
@@ -244,7 +243,7 @@ TEST_F(ToolOutput, SignalsRemoveTheTemporaryFile) {
   const std::string out = "out.xml.gz";
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(sig));
-    WriteFile(Path(out), kOld);
+    kelp_test::WritePlain(Path(out), kOld);
     Spawned tool({"format", "big.xml", "-o", out}, tmp_.path(), [] {
       signal(SIGINT, SIG_DFL);  // whatever the test runner was started with
       signal(SIGTERM, SIG_DFL);
@@ -267,7 +266,7 @@ TEST_F(ToolOutput, SignalsRemoveTheTemporaryFile) {
     }
     EXPECT_EQ(status, 128 + sig);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(ReadFile(Path(out)), kOld);
+    EXPECT_EQ(kelp_test::ReadPlain(Path(out)), kOld);
     EXPECT_EQ(Names(), (std::vector<std::string>{"big.xml", "in.xml", out}));
   }
 }
