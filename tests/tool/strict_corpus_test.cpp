@@ -167,6 +167,22 @@ TEST_F(Conformance, EveryStandaloneNotWfCaseOfXmltestIsReported) {
   EXPECT_GT(seen, 180);
 }
 
+// The library reads a name that begins with ':' as no name, by design, so this valid
+// case fails to load before the scan runs.
+const char* const kLibraryRejects[] = {"valid-sa-012"};
+
+TEST_F(Conformance, EveryStandaloneValidCaseOfXmltestPasses) {
+  int seen = 0;
+  for (const Case& c : *cases_) {
+    if (c.collection != "xmltest/valid/sa") continue;
+    ++seen;
+    bool known = std::find(std::begin(kLibraryRejects), std::end(kLibraryRejects), c.id) !=
+                 std::end(kLibraryRejects);
+    EXPECT_EQ(Reported(c), known) << c.id << ": " << c.scan_message;
+  }
+  EXPECT_GT(seen, 110);
+}
+
 TEST_F(Conformance, EveryNotWfCaseWithoutExternalEntitiesIsReported) {
   for (const Case& c : *cases_) {
     if (c.type != "not-wf" || c.needs_external) continue;
