@@ -532,13 +532,15 @@ class Editor {
     KelpElement* e = PickElement();
     if (!e) return;
     std::string name = in_.Text();
+    // The removal finds the name as a C string too, so it may take an attribute whose
+    // name goes on after a 0 byte and leave the one of that name.
+    bool ambiguous = NamesHoldNul(*e) || kelp_fuzz::HoldsNul(name);
     if (in_.Byte() & 1) {
       e->RemoveAttribute(name);
     } else {
       e->RemoveAttribute(name.c_str());
     }
-    if (!NamesHoldNul(*e) && !kelp_fuzz::HoldsNul(name) && e->Attribute(name.c_str()))
-      Fail("RemoveAttribute left the attribute");
+    if (!ambiguous && e->Attribute(name.c_str())) Fail("RemoveAttribute left the attribute");
   }
 
   // Every way to read an attribute; they must agree on whether it is there.
