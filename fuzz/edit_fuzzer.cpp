@@ -6,8 +6,9 @@
 // copy must print as its original did, except where the library makes copies differ
 // on purpose (CopiesPrintAlike lists those cases); and a number stored must read back.
 //
-// The fuzzer keeps to each call's documented preconditions: it passes no null node or
-// string where one is not allowed.
+// A null name or value is refused by every call that takes a C string: the fuzzer
+// passes one now and then and checks that nothing changed. It passes no null node
+// where one is not allowed.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -98,6 +99,8 @@ class Input {
     return text;
   }
   KelpEncoding Encoding() { return static_cast<KelpEncoding>(Byte() % 3); }
+  // `text` as a C string, or now and then null.
+  const char* OrNull(const std::string& text) { return Byte() % 16 == 0 ? nullptr : text.c_str(); }
 
  private:
   const uint8_t* data_;
@@ -286,9 +289,11 @@ class Editor {
   void Create() {
     KelpNode* node = nullptr;
     switch (in_.Byte() % 8) {
-      case 0:
-        node = new KelpElement(in_.Text().c_str());
+      case 0: {
+        std::string name = in_.Text();
+        node = new KelpElement(in_.OrNull(name));
         break;
+      }
       case 1:
         node = new KelpElement(in_.Text());
         break;
@@ -298,24 +303,33 @@ class Editor {
         node = text;
         break;
       }
-      case 3:
-        node = new KelpComment(in_.Text().c_str());
+      case 3: {
+        std::string body = in_.Text();
+        node = new KelpComment(in_.OrNull(body));
         break;
+      }
       case 4:
         node = new KelpUnknown();
         node->SetValue(in_.Text());
         break;
       case 5: {
         std::string version = in_.Text(), encoding = in_.Text(), standalone = in_.Text();
-        node = new KelpDeclaration(version, encoding, standalone);
+        if (in_.Byte() & 1) {
+          node = new KelpDeclaration(version, encoding, standalone);
+        } else {
+          node = new KelpDeclaration(in_.OrNull(version), in_.OrNull(encoding),
+                                     in_.OrNull(standalone));
+        }
         break;
       }
       case 6:
         node = new KelpDocument(in_.Text());
         break;
-      default:
-        node = new KelpText(in_.Text().c_str());
+      default: {
+        std::string text = in_.Text();
+        node = new KelpText(in_.OrNull(text));
         break;
+      }
     }
     pool_.Adopt(node);
   }
@@ -486,7 +500,16 @@ class Editor {
     switch (in_.Byte() % 5) {
       case 0: {
         std::string value = in_.Text();
-        e->SetAttribute(name.c_str(), value.c_str());
+        const char* n = in_.OrNull(name);
+        const char* v = in_.OrNull(value);
+        if (!n || !v) {
+          std::string before = kelp_fuzz::PrintToString(*e);
+          e->SetAttribute(n, v);
+          if (kelp_fuzz::PrintToString(*e) != before)
+            Fail("SetAttribute took a null name or value");
+          return;
+        }
+        e->SetAttribute(n, v);
         const char* got = e->Attribute(name.c_str());
         if (!NamesHoldNul(*e) && (!got || strcmp(got, value.c_str()) != 0))
           Fail("SetAttribute did not store the value");
@@ -537,8 +560,13 @@ class Editor {
     bool ambiguous = NamesHoldNul(*e) || kelp_fuzz::HoldsNul(name);
     if (in_.Byte() & 1) {
       e->RemoveAttribute(name);
+    } else if (const char* n = in_.OrNull(name)) {
+      e->RemoveAttribute(n);
     } else {
-      e->RemoveAttribute(name.c_str());
+      std::string before = kelp_fuzz::PrintToString(*e);
+      e->RemoveAttribute(n);
+      if (kelp_fuzz::PrintToString(*e) != before) Fail("RemoveAttribute took a null name");
+      return;
     }
     if (!ambiguous && e->Attribute(name.c_str())) Fail("RemoveAttribute left the attribute");
   }
@@ -567,6 +595,14 @@ class Editor {
       Fail("a missing attribute was found by a query");
     if (same_name && int_result == KELP_SUCCESS && k != l)
       Fail("the two int queries read different numbers");
+    // No name finds nothing; no output is the wrong type.
+    if (e->Attribute(nullptr) || e->Attribute(nullptr, &i) ||
+        e->QueryIntAttribute(nullptr, &k) != KELP_NO_ATTRIBUTE ||
+        e->QueryDoubleAttribute(nullptr, &g) != KELP_NO_ATTRIBUTE)
+      Fail("a null name found an attribute");
+    if (value && (e->QueryIntAttribute(name.c_str(), nullptr) != KELP_WRONG_TYPE ||
+                  e->QueryDoubleAttribute(name.c_str(), nullptr) != KELP_WRONG_TYPE))
+      Fail("a query without an output succeeded");
   }
 
   void AttributeValue() {
@@ -594,10 +630,18 @@ class Editor {
           Fail("SetDoubleValue does not read back");
         break;
       }
-      default:
-        a->SetValue(in_.Text().c_str());
+      default: {
+        std::string value = in_.Text();
+        const char* v = in_.OrNull(value);
+        std::string before = a->ValueStr();
+        a->SetValue(v);
+        if (!v && a->ValueStr() != before) Fail("SetValue took a null value");
         break;
+      }
     }
+    if (a->QueryIntValue(nullptr) != KELP_WRONG_TYPE ||
+        a->QueryDoubleValue(nullptr) != KELP_WRONG_TYPE)
+      Fail("a query without an output succeeded");
     a->IntValue();
     a->DoubleValue();
     a->QueryIntValue(&i);
@@ -607,10 +651,15 @@ class Editor {
   void SetValue() {
     KelpNode* node = Pick();
     if (!node) return;
+    std::string value = in_.Text();
     if (in_.Byte() & 1) {
-      node->SetValue(in_.Text());
+      node->SetValue(value);
+    } else if (const char* v = in_.OrNull(value)) {
+      node->SetValue(v);
     } else {
-      node->SetValue(in_.Text().c_str());
+      std::string before = node->ValueStr();
+      node->SetValue(v);
+      if (node->ValueStr() != before) Fail("SetValue took a null value");
     }
     if (KelpText* text = node->ToText()) text->SetCDATA(in_.Byte() & 1);
   }
@@ -676,6 +725,10 @@ class Editor {
       child->PreviousSibling(value);
       if (n.IterateChildren(nullptr) != child) Fail("IterateChildren does not start first");
     }
+    if (n.FirstChild(nullptr) || n.LastChild(nullptr) || n.IterateChildren(nullptr, nullptr) ||
+        n.FirstChildElement(nullptr) || n.NextSibling(nullptr) || n.NextSiblingElement(nullptr) ||
+        n.PreviousSibling(nullptr))
+      Fail("a search by a null value found a node");
     const KelpDocument* document = n.GetDocument();
     if (document && !Within(&n, document)) Fail("GetDocument found a node that is no ancestor");
   }
