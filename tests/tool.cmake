@@ -4,6 +4,7 @@ if(TARGET kelp_tool)
   add_executable(tool_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/tool_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/check_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/output_file_test.cpp
+                            ${CMAKE_CURRENT_SOURCE_DIR}/tool/input_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/run_tool.cpp)
   target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tool_tests PRIVATE kelp_test_support kelp ZLIB::ZLIB GTest::gtest
@@ -14,6 +15,14 @@ if(TARGET kelp_tool)
     KELP_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
   add_dependencies(tool_tests kelp_tool)
   gtest_discover_tests(tool_tests DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+  # The tool's own parts that a run cannot reach deterministically, compiled in.
+  add_executable(tool_internal_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/progress_internal_test.cpp
+                                     ${PROJECT_SOURCE_DIR}/tools/kelp/progress.cpp)
+  target_include_directories(tool_internal_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/kelp)
+  target_link_libraries(tool_internal_tests PRIVATE GTest::gtest GTest::gtest_main kelp_warnings)
+  gtest_discover_tests(tool_internal_tests DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 

@@ -14,7 +14,10 @@ namespace {
 
 const char kInputNote[] =
     "FILE is plain or gzip-compressed XML (detected from its content), or - for\n"
-    "standard input.\n";
+    "standard input (plain or gzip-compressed too). On a terminal, reading, parsing\n"
+    "and writing an input over 100 MB show their progress on standard error.\n";
+
+const char* const kEncodings[] = {"utf8", "legacy", "auto"};
 
 bool FindFlag(const Command& command, const std::string& arg) {
   for (const Flag& flag : command.flags)
@@ -146,8 +149,10 @@ void PrintToolHelp() {
 
 void PrintCommandHelp(const Command& command) {
   printf("Usage: kelp %s %s\n\n%s\n%s", command.name, command.synopsis, command.help, kInputNote);
-  if (!command.takes_output && command.flags.empty()) return;
-  printf("\nOptions:\n");
+  printf(
+      "\nOptions:\n"
+      "  --encoding ENC    read FILE as utf8, as legacy (a single-byte encoding), or\n"
+      "                    auto (the default: as its byte-order mark and declaration say)\n");
   if (command.takes_output) {
     printf(
         "  -o, --output OUT  write to OUT instead of standard output; OUT is replaced only\n"
@@ -218,6 +223,18 @@ bool ParseArguments(const Command& command, const std::vector<std::string>& args
     } else if (command.takes_output && arg.compare(0, 9, "--output=") == 0) {
       parsed->output = arg.substr(9);
       have_output = true;
+    } else if (arg == "--encoding" || arg.compare(0, 11, "--encoding=") == 0) {
+      if (arg == "--encoding" && i + 1 == args.size()) {
+        *error = "option '--encoding' needs utf8, legacy or auto";
+        return false;
+      }
+      parsed->encoding = arg == "--encoding" ? args[++i] : arg.substr(11);
+      bool known = false;
+      for (const char* name : kEncodings) known = known || parsed->encoding == name;
+      if (!known) {
+        *error = "unknown encoding '" + parsed->encoding + "' (utf8, legacy or auto)";
+        return false;
+      }
     } else if (FindFlag(command, arg)) {
       parsed->flags.push_back(arg);
     } else {

@@ -52,7 +52,8 @@ bool ExpectOperands(const char* command, const std::vector<std::string>& operand
                     const std::vector<const char*>& names, int* status);
 
 // Splits a command's arguments into operands and its options. Handles -h/--help,
-// -o OUT/--output OUT/--output=OUT when the command takes them, the command's flags,
+// -o OUT/--output OUT/--output=OUT when the command takes them, --encoding ENC (every
+// command reads a FILE), the command's flags,
 // "--" and "-" (an operand). Returns false with `error` set for an unknown or
 // incomplete option.
 struct Arguments {
@@ -60,6 +61,7 @@ struct Arguments {
   std::string output;  // empty: standard output
   bool help = false;
   std::vector<std::string> flags;  // the flags given, by the names the command lists
+  std::string encoding = "auto";   // --encoding: "utf8", "legacy" or "auto"
 
   bool Has(const char* flag) const;
 };

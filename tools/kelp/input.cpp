@@ -1,16 +1,19 @@
 // Loading a command's input and explaining a failed load.
 //
-// Files go through the library's gzip loader, which reads plain files as they are, so one
-// path serves both. Standard input is read whole and parsed as text, after the same
-// line-end normalisation the loader applies, so that "-" and a file with the same bytes
-// give the same tree and the same error positions. The raw text is read a second time
-// only to show the line of an error, which keeps the common case (a file that loads) to
-// one pass.
+// Files and standard input are read alike, through zlib's reader, which undoes gzip and
+// passes any other bytes through unchanged; so a compressed stream on standard input
+// loads as a compressed file does. The text is then folded to line feeds in place, as the
+// library's loader folds it, and parsed; "-" and a file with the same bytes give the same
+// tree and the same error positions, and the text is at hand to show the line of an
+// error. Reading here rather than in the library is also what lets a long read show its
+// progress.
 #include "input.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -19,6 +22,10 @@
 
 #include "cli.h"
 #include "diagnostic.h"
+#include "files/normalize.h"
+#include "progress.h"
+
+#include <sys/stat.h>
 
 namespace kelp_tool {
 
@@ -30,65 +37,125 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// zlib prefixes its messages with the file name, which our messages already carry.
+KelpEncoding g_encoding = KELP_ENCODING_UNKNOWN;
+
+// zlib prefixes its messages with the file name (or "<fd:N>" for a descriptor), which
+// our messages already carry.
 std::string GzReason(gzFile gz, const std::string& name) {
   int errnum = Z_OK;
   const char* message = gzerror(gz, &errnum);
   if (errnum == Z_ERRNO) return strerror(errno);
   std::string reason = message ? message : "read error";
   std::string prefix = name + ": ";
-  if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+  if (reason.compare(0, prefix.size(), prefix) == 0) {
+    reason.erase(0, prefix.size());
+  } else if (reason.compare(0, 4, "<fd:") == 0 && reason.find(">: ") != std::string::npos) {
+    reason.erase(0, reason.find(">: ") + 3);
+  }
   return reason;
 }
 
-bool ReadStdin(std::string* raw, std::string* reason) {
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, stdin)) > 0) raw->append(buf, n);
-  if (ferror(stdin)) {
-    *reason = strerror(errno);
-    return false;
+// Reads `gz` to its end into `out`, counting `name` through the tool's progress line; the
+// stream's compressed bytes out of `size` (0 when unknown) make the percent.
+bool ReadAll(gzFile gz, const std::string& name, uint64_t size, std::string* out,
+             std::string* reason) {
+  Progress& progress = Progress::Tool();
+  progress.BeginInput(name, size);
+  bool ok = true;
+  for (;;) {
+    size_t at = out->size();
+    out->resize(at + kChunk);
+    int n = gzread(gz, &(*out)[at], kChunk);
+    if (n < 0) {
+      *reason = GzReason(gz, name);
+      ok = false;
+      n = 0;
+    }
+    out->resize(at + static_cast<size_t>(n));
+    if (!ok || n == 0) break;
+    progress.Advance(size ? static_cast<uint64_t>(gzoffset(gz)) : out->size(), out->size());
   }
-  return true;
-}
-
-// Reports a failed load; `text` is the input as parsed when the caller still has it.
-int ReportLoadError(const std::string& name, const KelpDocument& doc, const LoadInfo& info,
-                    const std::string* text) {
-  if (doc.ErrorId() == KELP_ERROR_OPENING_FILE) {
-    // The loader only says it failed; ask the file system why.
-    std::string reason;
-    if (ReadFileText(name, nullptr, nullptr, nullptr, &reason)) reason = doc.ErrorDesc();
-    return IoError(info.display, reason);
-  }
-  std::string source;
-  if (!text) {
-    std::string reason;
-    if (ReadFileText(name, &source, nullptr, nullptr, &reason)) {
-      source = NormaliseLineEnds(source.data(), source.size());
-      text = &source;
+  if (ok) {
+    // A truncated gzip stream ends the data without a read error; say so.
+    int errnum = Z_OK;
+    gzerror(gz, &errnum);
+    if (errnum == Z_BUF_ERROR) {
+      *reason = "unexpected end of compressed data";
+      ok = false;
     }
   }
-  LoadReport report = ExplainLoadError(doc, text);
-  PrintDiagnostic(info.display, report.row, report.col, report.message.c_str(), text);
+  progress.Clear();
+  return ok;
+}
+
+// Reads the file `name`, or standard input for "-", whole.
+bool ReadInput(const std::string& name, const std::string& display, std::string* raw,
+               std::string* reason) {
+  int fd = name == "-" ? dup(0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    *reason = strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    *reason = strerror(EISDIR);
+    return false;
+  }
+  errno = 0;
+  gzFile gz = gzdopen(fd, "rb");
+  if (!gz) {
+    *reason = errno ? strerror(errno) : "cannot open";
+    close(fd);
+    return false;
+  }
+  uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  bool ok = ReadAll(gz, display, size, raw, reason);
+  gzclose(gz);
+  return ok;
+}
+
+// An encoding this tool cannot read, announced by a byte-order mark.
+struct WideEncoding {
+  const char* mark;  // the mark's bytes
+  size_t length;
+  const char* name;   // as iconv names it
+  const char* order;  // the byte order and the mark, for the message
+};
+
+const WideEncoding kWideEncodings[] = {
+    // The UTF-32 marks first: FF FE 00 00 also begins with the UTF-16 one.
+    {"\x00\x00\xFE\xFF", 4, "UTF-32", "big-endian, byte-order mark 00 00 FE FF"},
+    {"\xFF\xFE\x00\x00", 4, "UTF-32", "little-endian, byte-order mark FF FE 00 00"},
+    {"\xFE\xFF", 2, "UTF-16", "big-endian, byte-order mark FE FF"},
+    {"\xFF\xFE", 2, "UTF-16", "little-endian, byte-order mark FF FE"},
+};
+
+const WideEncoding* FindWideEncoding(const std::string& text) {
+  for (const WideEncoding& encoding : kWideEncodings)
+    if (text.compare(0, encoding.length, encoding.mark, encoding.length) == 0) return &encoding;
+  return nullptr;
+}
+
+// Reports a failed load of `text`, the input as parsed.
+int ReportLoadError(const KelpDocument& doc, const LoadInfo& info, const std::string& text) {
+  LoadReport report = ExplainLoadError(doc, &text);
+  PrintDiagnostic(info.display, report.row, report.col, report.message.c_str(), &text);
   return kExitFailed;
 }
 
 }  // namespace
 
+void SetInputEncoding(const std::string& name) {
+  g_encoding = name == "utf8"     ? KELP_ENCODING_UTF8
+               : name == "legacy" ? KELP_ENCODING_LEGACY
+                                  : KELP_ENCODING_UNKNOWN;
+}
+
 std::string NormaliseLineEnds(const char* p, size_t n) {
-  std::string out;
-  out.reserve(n);
-  const char* end = p + n;
-  const char* run = p;
-  for (; p < end && *p; ++p) {
-    if (*p != '\r') continue;
-    out.append(run, p);
-    out += '\n';
-    if (p + 1 < end && p[1] == '\n') ++p;
-    run = p + 1;
-  }
-  out.append(run, p);
+  std::string out(p, n);
+  out.resize(kelp::NormalizeLineEnds(&out[0], out.size()));
   return out;
 }
 
@@ -133,29 +200,33 @@ bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool
 }
 
 int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
-  if (name == "-") {
-    info->display = "<stdin>";
-    std::string raw, reason;
-    if (!ReadStdin(&raw, &reason)) return IoError(info->display, reason);
-    info->stdin_size = raw.size();
-    std::string text = NormaliseLineEnds(raw.data(), raw.size());
-    auto start = std::chrono::steady_clock::now();
-    // A parse can stop without recording an error (input that ends in white space inside
-    // an element); a file load then reports a failure, and so does this.
-    bool parsed = doc->Parse(text.c_str()) != nullptr;
-    info->seconds = SecondsSince(start);
-    if (doc->Error() || !parsed) return ReportLoadError(name, *doc, *info, &text);
-    if (info->keep_text) info->text = std::move(raw);
-    return kExitOk;
-  }
-  info->display = name;
+  bool from_stdin = name == "-";
+  info->display = from_stdin ? "<stdin>" : name;
   auto start = std::chrono::steady_clock::now();
-  bool loaded = doc->LoadFileGZ(name.c_str());
+  std::string text, reason;
+  if (!ReadInput(name, info->display, &text, &reason)) return IoError(info->display, reason);
+  if (from_stdin) info->stdin_size = text.size();
+  if (const WideEncoding* wide = FindWideEncoding(text)) {
+    fprintf(stderr,
+            "%s: error: the text is %s (%s), which kelp does not read; convert it to UTF-8 "
+            "first, e.g. with iconv -f %s -t UTF-8\n",
+            info->display.c_str(), wide->name, wide->order, wide->name);
+    return kExitFailed;
+  }
+  if (info->keep_text) info->text = text;
+  // Folded in place, as the library's loader does, so the text is held only once.
+  text.resize(kelp::NormalizeLineEnds(&text[0], text.size()));
+  Progress::Tool().Phase("parsing", info->display);
+  if (!from_stdin) doc->SetValue(name);  // the name a load by name gives the document
+  // A parse can stop without recording an error (input that ends in white space inside
+  // an element). The library's loader then records KELP_ERROR, and a file reports what
+  // the loader would; standard input reports the failure without a library message.
+  bool parsed = doc->Parse(text.c_str(), nullptr, g_encoding) != nullptr;
+  if (!parsed && !doc->Error() && !from_stdin)
+    doc->SetError(KELP_ERROR, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
   info->seconds = SecondsSince(start);
-  if (!loaded) return ReportLoadError(name, *doc, *info, nullptr);
-  std::string reason;
-  if (info->keep_text && !ReadFileText(name, &info->text, nullptr, nullptr, &reason))
-    return IoError(info->display, reason);
+  Progress::Tool().Clear();
+  if (doc->Error() || !parsed) return ReportLoadError(*doc, *info, text);
   return kExitOk;
 }
 

@@ -1,5 +1,5 @@
-// Reading a command's input: a plain or gzip file through the library's loader, or
-// standard input, and reporting what is wrong with it as a compiler would.
+// Reading a command's input: a plain or gzip file, or standard input (plain or gzip
+// too), and reporting what is wrong with it as a compiler would.
 #ifndef KELP_TOOLS_KELP_INPUT_H_
 #define KELP_TOOLS_KELP_INPUT_H_
 
@@ -14,7 +14,7 @@ namespace kelp_tool {
 // What a load saw, for the stats command.
 struct LoadInfo {
   std::string display;    // the name messages use: the file name, or "<stdin>" for "-"
-  double seconds = 0;     // time spent in the library's load or parse
+  double seconds = 0;     // time spent reading, decompressing and parsing
   size_t stdin_size = 0;  // bytes read from standard input
   // Set by the caller to have a document that loads leave its text, as read (gzip
   // undone, line ends as stored), in `text`.
@@ -22,10 +22,15 @@ struct LoadInfo {
   std::string text;
 };
 
+// How every later load reads its text: "auto" (the default) lets the document's
+// byte-order mark and declaration decide; "utf8" or "legacy" impose that encoding.
+void SetInputEncoding(const std::string& name);
+
 // Loads `name` ("-" for standard input) into `doc`. On failure reports it on standard
 // error, as "FILE:ROW:COL: error: MESSAGE" with the source line for a text that does not
-// parse (returning kExitFailed) or as an I/O error (returning kExitTrouble). kExitOk when
-// the document loaded.
+// parse or that is in an encoding kelp cannot read, UTF-16 or UTF-32 (returning
+// kExitFailed), or as an I/O error (returning kExitTrouble). kExitOk when the document
+// loaded. A long load shows its progress on a terminal (progress.h).
 int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info);
 
 // Reads a whole file, decompressing it when it is gzip, into `text` (which may be null

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "input.h"
 #include "kelpdll.h"
 
 using kelp_tool::Arguments;
@@ -59,6 +60,7 @@ int Dispatch(int argc, char** argv) {
     kelp_tool::PrintCommandHelp(*command);
     return kExitOk;
   }
+  kelp_tool::SetInputEncoding(args.encoding);
   return command->run(args);
 }
 

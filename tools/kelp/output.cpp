@@ -8,15 +8,18 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli.h"
 #include "files/replace.h"
+#include "progress.h"
 
 namespace kelp_tool {
 
@@ -27,15 +30,74 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
+// Where the bytes of a counted write go: a stdio stream, a zlib stream, or nowhere (a
+// dry run that only counts them).
+struct Counter {
+  FILE* file = nullptr;
+  gzFile gz = nullptr;
+  uint64_t done = 0;
+  Progress* progress = nullptr;
+};
+
+ssize_t CountedWrite(void* cookie, const char* buf, size_t size) {
+  Counter* counter = static_cast<Counter*>(cookie);
+  for (size_t at = 0; at < size;) {
+    unsigned n = static_cast<unsigned>(std::min<size_t>(size - at, 1u << 30));
+    if (counter->file && fwrite(buf + at, 1, n, counter->file) != n) return -1;
+    if (counter->gz && gzwrite(counter->gz, buf + at, n) != static_cast<int>(n)) return -1;
+    at += n;
+  }
+  counter->done += size;
+  if (counter->progress) counter->progress->Advance(counter->done);
+  return static_cast<ssize_t>(size);
+}
+
+// Runs the plain emitter into `counter` through a stdio stream of its own. Both emitters
+// write the same bytes, so a compressed result may be counted this way too.
+bool EmitCounted(const Emitter& emitter, Counter* counter) {
+  cookie_io_functions_t io = {nullptr, CountedWrite, nullptr, nullptr};
+  FILE* stream = fopencookie(counter, "w", io);
+  if (!stream) return false;
+  bool ok = emitter.plain(stream);
+  if (fclose(stream) != 0) ok = false;
+  return ok;
+}
+
+// The result as the save writes it; with `progress`, counted on its way out.
 class EmitterContent : public kelp::FileContent {
  public:
-  explicit EmitterContent(const Emitter& emitter) : emitter_(emitter) {}
-  bool WritePlain(FILE* file) const override { return emitter_.plain(file); }
-  bool WriteGz(gzFile file) const override { return emitter_.gz(file); }
+  EmitterContent(const Emitter& emitter, Progress* progress)
+      : emitter_(emitter), progress_(progress) {}
+  bool WritePlain(FILE* file) const override {
+    if (!progress_) return emitter_.plain(file);
+    Counter counter;
+    counter.file = file;
+    counter.progress = progress_;
+    return EmitCounted(emitter_, &counter);
+  }
+  bool WriteGz(gzFile file) const override {
+    if (!progress_) return emitter_.gz(file);
+    Counter counter;
+    counter.gz = file;
+    counter.progress = progress_;
+    return EmitCounted(emitter_, &counter);
+  }
 
  private:
   const Emitter& emitter_;
+  Progress* progress_;
 };
+
+// The tool's progress line for writing `name`, when the work is long; its total comes
+// from a dry run, which costs a print but makes the percent exact.
+Progress* StartOutputProgress(const std::string& name, const Emitter& emitter) {
+  Progress& progress = Progress::Tool();
+  if (!progress.long_work()) return nullptr;
+  Counter counter;
+  if (!EmitCounted(emitter, &counter)) return nullptr;
+  progress.BeginOutput(name, counter.done);
+  return &progress;
+}
 
 // The temporary file being written, for the signal handler; only the flag is read
 // there before the name is, and the name is set before the flag.
@@ -101,15 +163,21 @@ std::string ErrnoReason() { return errno ? strerror(errno) : "write error"; }
 
 int Emit(const std::string& out, const Emitter& emitter) {
   if (out.empty() || out == "-") {
+    // On a terminal the result itself is the progress; elsewhere it may take a while.
+    Progress* progress =
+        isatty(fileno(stdout)) ? nullptr : StartOutputProgress("<stdout>", emitter);
     errno = 0;
-    if (!emitter.plain(stdout) || fflush(stdout) != 0 || ferror(stdout))
-      return IoError("<stdout>", ErrnoReason());
+    bool ok = EmitterContent(emitter, progress).WritePlain(stdout);
+    if (progress) progress->Clear();
+    if (!ok || fflush(stdout) != 0 || ferror(stdout)) return IoError("<stdout>", ErrnoReason());
     return kExitOk;
   }
+  Progress* progress = StartOutputProgress(out, emitter);
   SignalCleanup cleanup;
   kelp::FileFormat format =
       EndsWith(out, ".gz") ? kelp::FileFormat::kGzip : kelp::FileFormat::kPlain;
-  int err = kelp::WriteFileSafely(out.c_str(), format, EmitterContent(emitter), &cleanup);
+  int err = kelp::WriteFileSafely(out.c_str(), format, EmitterContent(emitter, progress), &cleanup);
+  if (progress) progress->Clear();
   if (err) return IoError(out, strerror(err));
   return kExitOk;
 }

@@ -1,0 +1,171 @@
+// How kelp reads its input, end to end: gzip on standard input as in files, the
+// --encoding option, and a clear refusal of UTF-16 and UTF-32 text.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/file_io.h"
+#include "support/temp_dir.h"
+#include "tool/run_tool.h"
+
+namespace {
+
+const char kBroken[] = "<a>\n  <b>text</c>\n</a>\n";
+const char kBrokenReport[] =
+    ":2:10: error: Error reading end tag. The end tag </c> does not match <b>, opened at 2:3.\n"
+    "  <b>text</c>\n"
+    "         ^\n";
+
+struct InputCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* input;  // a fixture fed to standard input; empty: none
+  int status;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class InputCases : public ::testing::TestWithParam<InputCase> {
+ protected:
+  void SetUp() override {
+    using kelp_test::WriteGz;
+    using kelp_test::WritePlain;
+    WritePlain(tmp_.Path("doc.xml"), "<a x='1'>\r\n<b>t</b></a>");
+    WriteGz(tmp_.Path("doc.xml.gz"), "<a x='1'>\r\n<b>t</b></a>");
+    WriteGz(tmp_.Path("broken.xml.gz"), kBroken);
+    std::string gz = kelp_test::ReadPlain(tmp_.Path("broken.xml.gz"));
+    WritePlain(tmp_.Path("cut.xml.gz"), gz.substr(0, gz.size() - 12));
+    WritePlain(tmp_.Path("utf16le.xml"), std::string("\xFF\xFE<\0a\0/\0>\0", 10));
+    WritePlain(tmp_.Path("utf16be.xml"), std::string("\xFE\xFF\0<\0a\0/\0>", 10));
+    WritePlain(tmp_.Path("utf32le.xml"), std::string("\xFF\xFE\0\0<\0\0\0", 8));
+    WritePlain(tmp_.Path("utf32be.xml"), std::string("\0\0\xFE\xFF\0\0\0<", 8));
+    WriteGz(tmp_.Path("utf16.xml.gz"), std::string("\xFF\xFE<\0a\0/\0>\0", 10));
+    // A character reference beyond ASCII and a raw byte that is not UTF-8.
+    WritePlain(tmp_.Path("latin.xml"), "<a>&#233;\xE9</a>");
+  }
+
+  kelp_test::TempDir tmp_;
+};
+
+TEST_P(InputCases, OutputAndStatus) {
+  const InputCase& c = GetParam();
+  ToolRun run = RunTool(c.args, tmp_.path(), *c.input ? tmp_.Path(c.input) : "");
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+#define WIDE_REPORT(file, encoding, order)                                                    \
+  file ": error: the text is " encoding " (" order                                            \
+       "), which kelp does not read; convert it to UTF-8 first, e.g. with iconv -f " encoding \
+       " -t UTF-8\n"
+
+const InputCase kStdinCases[] = {
+    {"GzipLoads", {"check", "-"}, "doc.xml.gz", 0, "", ""},
+    {"GzipFormats", {"compact", "-"}, "doc.xml.gz", 0, "<a x=\"1\"><b>t</b></a>\n", ""},
+    {"PlainStillLoads", {"compact", "-"}, "doc.xml", 0, "<a x=\"1\"><b>t</b></a>\n", ""},
+    {"GzipErrorAtItsPosition",
+     {"check", "-"},
+     "broken.xml.gz",
+     1,
+     "",
+     std::string("<stdin>") + kBrokenReport},
+    {"CutGzipIsAnIoError",
+     {"check", "-"},
+     "cut.xml.gz",
+     2,
+     "",
+     "kelp: <stdin>: unexpected end of compressed data\n"},
+    {"GzipUtf16",
+     {"check", "-"},
+     "utf16.xml.gz",
+     1,
+     "",
+     WIDE_REPORT("<stdin>", "UTF-16", "little-endian, byte-order mark FF FE")},
+};
+
+const InputCase kFileCases[] = {
+    {"GzipErrorAtItsPosition",
+     {"check", "broken.xml.gz"},
+     "",
+     1,
+     "",
+     std::string("broken.xml.gz") + kBrokenReport},
+    {"Utf16LittleEndian",
+     {"check", "utf16le.xml"},
+     "",
+     1,
+     "",
+     WIDE_REPORT("utf16le.xml", "UTF-16", "little-endian, byte-order mark FF FE")},
+    {"Utf16BigEndian",
+     {"format", "utf16be.xml"},
+     "",
+     1,
+     "",
+     WIDE_REPORT("utf16be.xml", "UTF-16", "big-endian, byte-order mark FE FF")},
+    {"Utf32LittleEndian",
+     {"get", "utf32le.xml", "a"},
+     "",
+     1,
+     "",
+     WIDE_REPORT("utf32le.xml", "UTF-32", "little-endian, byte-order mark FF FE 00 00")},
+    {"Utf32BigEndian",
+     {"stats", "utf32be.xml"},
+     "",
+     1,
+     "",
+     WIDE_REPORT("utf32be.xml", "UTF-32", "big-endian, byte-order mark 00 00 FE FF")},
+    {"Utf16Compressed",
+     {"check", "utf16.xml.gz", "doc.xml"},
+     "",
+     1,
+     "",
+     WIDE_REPORT("utf16.xml.gz", "UTF-16", "little-endian, byte-order mark FF FE")},
+};
+
+const InputCase kEncodingCases[] = {
+    {"AutoIsTheDefault", {"get", "latin.xml", "a"}, "", 0, "\xC3\xA9\xE9\n", ""},
+    {"Auto", {"get", "--encoding", "auto", "latin.xml", "a"}, "", 0, "\xC3\xA9\xE9\n", ""},
+    {"Utf8", {"get", "--encoding=utf8", "latin.xml", "a"}, "", 0, "\xC3\xA9\xE9\n", ""},
+    // A single-byte encoding cannot hold every character, so the reference is kept.
+    {"Legacy", {"get", "--encoding", "legacy", "latin.xml", "a"}, "", 0, "&#xE9;\xE9\n", ""},
+    {"LegacyOnStdin",
+     {"compact", "--encoding", "legacy", "-"},
+     "latin.xml",
+     0,
+     "<a>&#xE9;\xE9</a>\n",
+     ""},
+    {"UnknownName",
+     {"check", "--encoding", "latin1", "latin.xml"},
+     "",
+     2,
+     "",
+     "kelp check: unknown encoding 'latin1' (utf8, legacy or auto)\nTry 'kelp check --help'.\n"},
+    {"MissingName",
+     {"format", "latin.xml", "--encoding"},
+     "",
+     2,
+     "",
+     "kelp format: option '--encoding' needs utf8, legacy or auto\nTry 'kelp format --help'.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stdin, InputCases, ::testing::ValuesIn(kStdinCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, InputCases, ::testing::ValuesIn(kFileCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encoding, InputCases, ::testing::ValuesIn(kEncodingCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(InputHelp, EveryCommandListsTheEncodingOption) {
+  for (const char* command : {"check", "format", "compact", "get", "stats"}) {
+    SCOPED_TRACE(command);
+    ToolRun run = RunTool({command, "--help"}, ".");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("  --encoding ENC    read FILE as utf8"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
