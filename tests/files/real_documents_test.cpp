@@ -3,10 +3,15 @@
 // it: the tree it loads, and the exact text that a save writes. Every document goes in
 // plain, gzip-compressed and through a stream; the saved text must read back into the
 // same tree and save again unchanged. The files are in tests/data/real/.
+//
+// The examples of docs/behaviour.md, which tells users what a load and a save change,
+// are checked here too, so that the page cannot drift from what the library does.
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -265,5 +270,81 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealDocuments,
                            return std::string(std::get<0>(row.param).name) +
                                   InputName(std::get<1>(row.param));
                          });
+
+// An example of docs/behaviour.md: in a ```text block, a line "read:  INPUT" and, a line
+// or two later (after a "stored:" line), "saved: OUTPUT"; in both, \n is a line feed and
+// \xHH a byte. OUTPUT is what SaveFile writes, less its final line feed.
+struct PageExample {
+  int line;  // of the "read:" line
+  std::string read;
+  std::string saved;
+};
+
+void PrintTo(const PageExample& e, std::ostream* os) { *os << "line " << e.line; }
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
+      out += static_cast<char>(std::strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The text after `label` and the spaces that follow it, when `line` begins with it.
+bool After(const std::string& line, const char* label, std::string* rest) {
+  std::string l(label);
+  if (line.compare(0, l.size(), l) != 0) return false;
+  size_t start = line.find_first_not_of(' ', l.size());
+  *rest = start == std::string::npos ? "" : line.substr(start);
+  return true;
+}
+
+std::vector<PageExample> PageExamples() {
+  std::vector<PageExample> examples;
+  std::ifstream page(KELP_BEHAVIOUR_PAGE);
+  std::string line, text;
+  bool inBlock = false;
+  int number = 0;
+  PageExample pending{0, "", ""};
+  while (std::getline(page, line)) {
+    ++number;
+    if (line.compare(0, 3, "```") == 0) {
+      inBlock = !inBlock && line == "```text";
+      pending.line = 0;
+    } else if (inBlock && After(line, "read:", &text)) {
+      pending = {number, Unescape(text), ""};
+    } else if (inBlock && pending.line && After(line, "saved:", &text)) {
+      pending.saved = Unescape(text) + "\n";
+      examples.push_back(pending);
+      pending.line = 0;
+    }
+  }
+  return examples;
+}
+
+class BehaviourPage : public ::testing::TestWithParam<PageExample> {};
+
+TEST_P(BehaviourPage, ExampleLoadsAndSavesAsShown) {
+  const PageExample& e = GetParam();
+  TempDir dir;
+  std::string source = dir.Path("read.xml");
+  kelp_test::WritePlain(source, e.read);
+  KelpDocument doc;
+  ASSERT_TRUE(doc.LoadFile(source.c_str())) << doc.ErrorDesc();
+  std::string saved = dir.Path("saved.xml");
+  ASSERT_TRUE(doc.SaveFile(saved.c_str()));
+  EXPECT_EQ(ReadPlain(saved), e.saved) << "docs/behaviour.md line " << e.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, BehaviourPage, ::testing::ValuesIn(PageExamples()),
+                         [](const auto& row) { return "Line" + std::to_string(row.param.line); });
 
 }  // namespace
