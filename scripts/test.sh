@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layout of every C++ file against .clang-format, then builds and runs every
-# test twice: a normal release build, then a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, where a leak or a UB report fails.
+# test three times: a normal release build, then a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where a leak or a UB report fails, then that build again
+# with assertions on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +43,10 @@ run() {  # run DIR CMAKE-ARGS...
 }
 
 run build/release -DCMAKE_BUILD_TYPE=Release
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON
+# The same with assertions on (no NDEBUG): the caller errors they catch, and the paths
+# the two builds above run on past them, are both tested.
+run build/assert -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"

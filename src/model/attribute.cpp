@@ -62,9 +62,14 @@ KelpAttributeSet::~KelpAttributeSet() {
 }
 
 void KelpAttributeSet::Add(KelpAttribute* addMe) {
-  // clang-format off
-  assert(!Find( KELP_STRING( addMe->Name() ) ));
-  // clang-format on
+  // The check builds a string: without memory for it the attribute is added unchecked
+  // rather than lost.
+  try {
+    // clang-format off
+    assert(!Find( KELP_STRING( addMe->Name() ) ));
+    // clang-format on
+  } catch (const std::bad_alloc&) {
+  }
   addMe->next = &sentinel;
   addMe->prev = sentinel.prev;
   sentinel.prev->next = addMe;

@@ -124,8 +124,9 @@ KelpNode* KelpNode::ReplaceChild(KelpNode* replaceThis, const KelpNode& withThis
 }
 
 bool KelpNode::RemoveChild(KelpNode* removeThis) {
-  if (!removeThis || removeThis->parent != this) {
-    assert(0);
+  if (!removeThis) return false;
+  if (removeThis->parent != this) {
+    assert(0);  // a caller's error: the node is another's
     return false;
   }
   Unlink(removeThis);

@@ -1,6 +1,7 @@
 // Attributes and their set: order, the end-of-list rule, lookup and value conversions.
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,11 @@ TEST_F(OwnedSet, FindMatchesTheWholeNameCaseSensitively) {
 
 TEST_F(OwnedSet, AddingADuplicateNameIsCaughtOrAppended) {
   KelpAttribute* first = Add("a", "1");
-  KelpAttribute* duplicate = new KelpAttribute("a", "2");
-  KELP_MISUSE(set.Add(duplicate), "!Find( KELP_STRING( addMe->Name() ) )");
-  EXPECT_EQ(first->Next(), duplicate);
+  // Owned here until the set takes it: where the assertion stops the addition (in a
+  // child process), this process still holds it.
+  std::unique_ptr<KelpAttribute> duplicate(new KelpAttribute("a", "2"));
+  KELP_MISUSE(set.Add(duplicate.get()), "!Find( KELP_STRING( addMe->Name() ) )");
+  EXPECT_EQ(first->Next(), duplicate.release());
   EXPECT_EQ(set.Find("a"), first);
 }
 
@@ -269,12 +272,18 @@ TEST(AttributeTest, SetNumbersStoresTheirDecimalText) {
 }
 
 TEST(AttributeSetTest, DestroyingANonEmptySetDeletesNothing) {
+  KelpAttribute held("a", "1");
   KelpAttributeSet* set = new KelpAttributeSet;
-  KelpAttribute* held = new KelpAttribute("a", "1");
-  set->Add(held);
-  KELP_MISUSE(delete set, "sentinel.next == &sentinel");
-  EXPECT_STREQ(held->Name(), "a");  // still alive: the set never deletes
-  delete held;
+  set->Add(&held);
+#ifdef NDEBUG
+  delete set;
+  EXPECT_STREQ(held.Name(), "a");  // still alive: the set never deletes
+#else
+  // The assertion stops the deletion in a child process; this one empties the set first.
+  EXPECT_DEATH(delete set, kelp_test::Literal("sentinel.next == &sentinel"));
+  set->Remove(&held);
+  delete set;
+#endif
 }
 
 }  // namespace
