@@ -47,6 +47,14 @@ size_t PrintToMemoryStream(void* tree) {
   return size;
 }
 
+// A copy pays for its own destruction, as every parse here does.
+size_t CloneAndDestroy(void* tree) {
+  KelpNode* copy = static_cast<KelpNode*>(static_cast<KelpDocument*>(tree))->Clone();
+  const size_t made = copy != nullptr;
+  delete copy;
+  return made;
+}
+
 // Strings keep up to 15 bytes in the object itself; a longer one holds one block.
 void AddString(const std::string& s, std::vector<size_t>* sizes) {
   if (s.capacity() > 15) sizes->push_back(s.capacity() + 1);
@@ -95,6 +103,7 @@ void AddKelpOps(Ops* ops) {
   ops->printers.push_back({"kelp", "kelp-print", PrintToMemoryStream});
   ops->printers.push_back({"kelp", "kelp-printer", PrintWithPrinter});
   ops->printers.push_back({"kelp", "kelp-string", PrintToString});
+  ops->printers.push_back({"kelp", "kelp", CloneAndDestroy, "clone"});
 }
 
 bool KelpLoadGz(const std::string& path) {

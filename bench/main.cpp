@@ -204,7 +204,7 @@ void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz
     for (const Printer& pr : ops.printers) {
       const Parser* parser = FindParser(ops, pr.library);
       benchmark::RegisterBenchmark(
-          ("print/" + pr.name + "/" + in.name).c_str(),
+          (pr.row + "/" + pr.name + "/" + in.name).c_str(),
           [&pr, parser, &in](benchmark::State& s) { Print(s, pr, *parser, in); });
     }
     benchmark::RegisterBenchmark(

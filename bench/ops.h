@@ -19,11 +19,14 @@ struct Parser {
   bool tree;
 };
 
-// Prints a tree that the parser of `library` built; returns the bytes printed.
+// Prints a tree that the parser of `library` built; returns the bytes printed. A row
+// other than "print" does other work on the tree (a "clone" row copies it and destroys
+// the copy) and returns a size to keep.
 struct Printer {
   std::string library;  // the parser that builds its input
   std::string name;     // how the row is labelled
   size_t (*print)(void* tree);
+  std::string row = "print";
 };
 
 struct Ops {

@@ -79,6 +79,11 @@ class KelpDeclaration;
 class KelpVisitor;
 class KelpParsingData;  // internal: tracks rows and columns during one document parse
 
+namespace kelp {
+// Internal: appends copies of one element's attributes to another's.
+bool CopyAttributes(const KelpElement& from, KelpElement* to);
+}  // namespace kelp
+
 /// How the parser reads bytes. Only UTF-8 changes parsing: multi-byte characters are
 /// taken whole, a byte-order mark is skipped and character references are written as
 /// UTF-8. UNKNOWN lets a document parse settle it from a byte-order mark or from the
@@ -298,7 +303,9 @@ class KELP_API KelpNode : public KelpBase {
   /// Puts a copy of `withThis` in the place of `replaceThis` and destroys `replaceThis`.
   /// Returns the copy, or null when `replaceThis` is not a child of this node.
   KelpNode* ReplaceChild(KelpNode* replaceThis, const KelpNode& withThis);
-  /// Unlinks and destroys `removeThis`. False when it is not a child of this node.
+  /// Unlinks and destroys `removeThis`. False, and nothing changes, when it is null or
+  /// not a child of this node; the latter is a caller's error that builds with
+  /// assertions stop at.
   bool RemoveChild(KelpNode* removeThis);
 
   /// The sibling before this node, or null.
@@ -394,9 +401,10 @@ class KELP_API KelpNode : public KelpBase {
   /// An unlinked node of the given kind, without value or children.
   explicit KelpNode(NodeType type);
 
-  /// Copies the value (up to an embedded NUL) and the user data pointer, nothing else.
+  /// Copies the whole value (an embedded NUL too) and the user data pointer, nothing
+  /// else.
   void CopyTo(KelpNode* target) const {
-    target->SetValue(value.c_str());
+    target->value = value;
     target->userData = userData;
   }
 
@@ -421,8 +429,7 @@ class KELP_API KelpNode : public KelpBase {
  private:
   /// The first node from `node` on, following `step`, whose value equals `value`; null
   /// when there is none or `value` is null.
-  static const KelpNode* Match(const KelpNode* node, KelpNode* KelpNode::*step,
-                               const char* value);
+  static const KelpNode* Match(const KelpNode* node, KelpNode* KelpNode::*step, const char* value);
 
   /// The child-list splices: `node` goes in right after `afterThis` (first when it is
   /// null) or right before the child `beforeThis`; Unlink takes `child` out and clears
@@ -447,7 +454,10 @@ class KELP_API KelpAttribute : public KelpBase {
   KelpAttribute() : KelpBase(), document(nullptr), prev(nullptr), next(nullptr) {}
   ///@{
   KelpAttribute(const char* _name, const char* _value)
-      : document(nullptr), name(OrEmpty(_name)), value(OrEmpty(_value)), prev(nullptr),
+      : document(nullptr),
+        name(OrEmpty(_name)),
+        value(OrEmpty(_value)),
+        prev(nullptr),
         next(nullptr) {}
   KelpAttribute(const KELP_STRING& _name, const KELP_STRING& _value)
       : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
@@ -678,6 +688,8 @@ class KELP_API KelpElement : public KelpNode {
                                      int depth, KelpDocument* doc);
 
   KelpAttributeSet attributeSet;
+
+  friend bool kelp::CopyAttributes(const KelpElement& from, KelpElement* to);
 };
 
 /// A comment: its value is the text between "<!--" and "-->".

@@ -47,7 +47,7 @@ void KelpElement::CopyTo(KelpElement* target) const {
 KelpNode* KelpElement::Clone() const {
   KelpElement* clone = 0;
   try {
-    clone = new (std::nothrow) KelpElement(Value());
+    clone = new (std::nothrow) KelpElement(value);
   } catch (const std::bad_alloc&) {
     return 0;
   }

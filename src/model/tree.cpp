@@ -9,14 +9,25 @@
 namespace kelp {
 
 bool CopyAttributes(const KelpElement& from, KelpElement* to) {
-  for (const KelpAttribute* attribute = from.FirstAttribute(); attribute;
-       attribute = attribute->Next()) {
-    const KelpAttribute* last = to->LastAttribute();
-    to->SetAttribute(attribute->Name(), attribute->Value());
-    // A name new to the target becomes its last attribute. Names that differ only after
-    // a 0 byte meet here, as the copy takes them as C strings, and then the later value
-    // replaced the earlier one: only a name that is still missing ran out of memory.
-    if (to->LastAttribute() == last && !to->Attribute(attribute->Name())) return false;
+  // The source holds no name twice, so a target without attributes (every copy but a
+  // CopyTo into a filled element) takes each one appended without a lookup, and a copy
+  // of many attributes stays linear.
+  const bool lookUp = to->FirstAttribute() != nullptr;
+  try {
+    for (const KelpAttribute* attribute = from.FirstAttribute(); attribute;
+         attribute = attribute->Next()) {
+      // Whole strings: a name or value holding a 0 byte copies like its original.
+      if (KelpAttribute* same = lookUp ? to->attributeSet.Find(attribute->NameString()) : 0) {
+        same->SetValue(attribute->ValueStr());
+        continue;
+      }
+      KelpAttribute* copy =
+          new (std::nothrow) KelpAttribute(attribute->NameString(), attribute->ValueStr());
+      if (!copy) return false;
+      to->attributeSet.Add(copy);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   return true;
 }
@@ -30,7 +41,7 @@ KelpNode* CloneWithoutChildren(const KelpNode& node) {
   if (const KelpElement* element = node.ToElement()) {
     KelpElement* copy = 0;
     try {
-      copy = new (std::nothrow) KelpElement(element->Value());
+      copy = new (std::nothrow) KelpElement(element->ValueStr());
     } catch (const std::bad_alloc&) {
       return 0;
     }

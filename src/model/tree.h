@@ -9,8 +9,9 @@
 namespace kelp {
 
 // Sets each attribute of `from`, in order, on `to` (walking with Next, so the walk ends
-// at an attribute whose name and value are both empty). False when one could not be
-// allocated; the attributes copied before it stay.
+// at an attribute whose name and value are both empty), names and values as whole
+// strings. Linear in their number when `to` has no attributes yet. False when one could
+// not be allocated; the attributes copied before it stay.
 bool CopyAttributes(const KelpElement& from, KelpElement* to);
 
 // Appends deep copies of the children of `from` to `to`, in order, as linking a Clone of

@@ -244,11 +244,4 @@ TEST_F(DocumentCopy, SelfAssignmentChangesNothing) {
   ExpectSourceChildren(source);
 }
 
-TEST(DocumentTest, TheNameStopsAtAnEmbeddedNulWhenCopied) {
-  KelpDocument doc(std::string("a\0b", 3));
-  EXPECT_EQ(doc.ValueStr().size(), 3u);
-  KelpDocument copy(doc);
-  EXPECT_EQ(copy.ValueStr(), "a");
-}
-
 }  // namespace

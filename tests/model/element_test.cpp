@@ -304,24 +304,6 @@ TEST(ElementCopyTest, AnEmptyAttributeInLaterPlaceEndsTheCopiedAttributes) {
   EXPECT_EQ(Attributes(assigned), "a=1");
 }
 
-// Copies take names as C strings, so two names that differ only after a 0 byte meet in
-// the copy: the later value wins, as when the target already had the name, and the
-// copy is made all the same.
-TEST(ElementCopyTest, NamesEqualUpToA0ByteMergeInTheCopy) {
-  KelpElement e("e");
-  e.SetAttribute("a", "1");
-  e.SetAttribute(std::string("a\0b", 3), std::string("2"));
-  KelpNode* clone = e.Clone();
-  ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(Attributes(*clone->ToElement()), "a=2");
-  delete clone;
-  KelpElement parent("p");
-  ASSERT_NE(parent.InsertEndChild(e), nullptr);
-  EXPECT_EQ(Attributes(*parent.FirstChild()->ToElement()), "a=2");
-  KelpElement copy(e);
-  EXPECT_EQ(Attributes(copy), "a=2");
-}
-
 TEST(ElementCopyTest, AnEmptyAttributeInFirstPlaceIsCopied) {
   KelpElement e("e");
   e.SetAttribute("", "");
