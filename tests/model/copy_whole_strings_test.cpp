@@ -3,6 +3,7 @@
 // bytes as its original instead of stopping at the 0.
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,9 @@ struct CopyPath {
   const char* name;
   std::function<KelpNode*(const KelpNode& original, Owner* owner)> copy;
 };
+
+// Test output names the path, not the bytes of the row.
+void PrintTo(const CopyPath& path, std::ostream* out) { *out << path.name; }
 
 KelpNode* Own(KelpNode* copy, Owner* owner) {
   owner->reset(copy);

@@ -4,6 +4,7 @@
 // minutes); the timing itself is a row of the benchmark.
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ struct CopyPath {
   std::function<const KelpElement*(const KelpElement& source, std::unique_ptr<KelpNode>* owner)>
       copy;
 };
+
+// Test output names the path, not the bytes of the row.
+void PrintTo(const CopyPath& path, std::ostream* out) { *out << path.name; }
 
 const CopyPath kPaths[] = {
     {"Clone",
