@@ -29,6 +29,11 @@
 ///   changes nothing, a lookup or navigation by name finds nothing (null, or
 ///   KELP_NO_ATTRIBUTE for a query); a query given a null output pointer returns
 ///   KELP_WRONG_TYPE and writes nothing.
+/// - Printing escapes text and attribute names and values: & < > " ' and bytes below
+///   0x20 become references. Stored text of the form «&name;» (an XML name) or
+///   «&#x...;» is written unchanged, as a reference: that is how the parser keeps
+///   references it does not expand, and how a caller writes one. A CDATA section that
+///   holds "]]>" is written as two sections split inside it, «]]]]><![CDATA[>».
 /// - Rows and columns are reported counted from 1; 0 means "no position".
 /// - A tree is used by one thread at a time; different documents may be used on
 ///   different threads at once.

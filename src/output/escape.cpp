@@ -5,6 +5,9 @@
 // - "&#x" begins a hexadecimal character reference that the host wrote on purpose; it
 //   is copied raw up to (not including) the next ';', or up to the last byte when no
 //   ';' follows. Only the lower-case form is recognised.
+// - '&', an XML name and ';' is an entity reference, copied as it is: the parser keeps
+//   references it does not expand («&nbsp;», an entity of the internal subset) as
+//   text, and a save must write them back as they were read.
 // - & < > " and ' become the predefined entities, in text as well as in values.
 // - Bytes below 0x20, line ends and tabs included, become "&#xHH;" so that a value
 //   reads back with exactly the bytes it holds.
@@ -44,6 +47,32 @@ struct ByteClasses {
 };
 
 constexpr ByteClasses kClasses;
+
+// The bytes of an XML name, taken bytewise: every byte of 0x80 and above may belong to
+// a multi-byte name character. 1: may start a name; 2: may continue one.
+struct NameBytes {
+  unsigned char of[256];
+  constexpr NameBytes() : of() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = of[c - 'a' + 'A'] = 3;
+    for (int c = 0x80; c < 0x100; ++c) of[c] = 3;
+    of[static_cast<unsigned char>('_')] = of[static_cast<unsigned char>(':')] = 3;
+    for (int c = '0'; c <= '9'; ++c) of[c] = 2;
+    of[static_cast<unsigned char>('-')] = of[static_cast<unsigned char>('.')] = 2;
+  }
+};
+
+constexpr NameBytes kNameBytes;
+
+// The index just past the ';' of the entity reference at s[i] == '&', or 0 when no
+// name and ';' follow.
+size_t EntityReferenceEnd(const char* s, size_t i, size_t n) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  size_t j = i + 1;
+  if (j >= n || !(kNameBytes.of[u[j]] & 1)) return 0;
+  for (++j; j < n && (kNameBytes.of[u[j]] & 2); ++j) {
+  }
+  return j < n && s[j] == ';' ? j + 1 : 0;
+}
 
 struct StringOut {
   std::string* s;
@@ -99,6 +128,13 @@ void Escape(const char* s, size_t n, Out out) {
       out.Put(s + i, stop - i);
       i = stop;
       continue;
+    }
+    if (c == '&') {
+      if (const size_t end = EntityReferenceEnd(s, i, n)) {
+        out.Put(s + i, end - i);
+        i = end;
+        continue;
+      }
     }
     const unsigned char kind = of[c];
     if (kind >= 2) {

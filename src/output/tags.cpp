@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <string_view>
+
 #include "output/escape.h"
 
 namespace kelp {
@@ -51,7 +53,18 @@ void PutUnknown(const KelpNode& unknown, Sink& out) {
 }
 
 void PutCdata(const KelpText& text, Sink& out) {
-  PutBetween(out, "<![CDATA[", text.ValueStr(), "]]>");
+  const KELP_STRING& v = text.ValueStr();
+  std::string_view rest(v.c_str(), strlen(v.c_str()));
+  out.Put("<![CDATA[", 9);
+  // A section ends at its first "]]>". One held in the text is split after its "]]"
+  // into two sections, which read back as the same text.
+  for (size_t end; (end = rest.find("]]>")) != std::string_view::npos;) {
+    out.Put(rest.data(), end + 2);
+    out.Put("]]><![CDATA[", 12);
+    rest.remove_prefix(end + 2);
+  }
+  out.Put(rest.data(), rest.size());
+  out.Put("]]>", 3);
 }
 
 void PutPlainText(const KelpText& text, Sink& out) {

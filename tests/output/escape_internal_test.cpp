@@ -51,6 +51,8 @@ const EscapeCase kEscapeCases[] = {
     {"ReferenceStopsAtFirstSemicolon", "&#x1;<;", "&#x1;&lt;;"},
     {"TwoReferences", "&#x41;&#x42;", "&#x41;&#x42;"},
     {"AmpersandHashAtEnd", "a&#", "a&amp;#"},
+    {"EntityReferencePassesThrough", "a&nbsp;b", "a&nbsp;b"},
+    {"AmpersandWithoutReferenceEscaped", "a & b", "a &amp; b"},
     {"Tab", "\t", "&#x09;"},
     {"LineFeed", "\n", "&#x0A;"},
     {"CarriageReturn", "\r", "&#x0D;"},
