@@ -1,25 +1,32 @@
 // kelp_bench [FOLDER] [--scale=BYTES] [--gz-max=BYTES] [Google Benchmark flags]
-// kelp_bench --instr=LIBRARY FILE
+// kelp_bench --instr=[destroy/|print/]LIBRARY FILE
 // kelp_bench --dump=FOLDER [--scale=BYTES]
 //
 // Without a folder the inputs are generated (see inputs.h); --dump writes them out as
 // files instead of measuring them. The gzip rows, whose compression work dwarfs the
 // rest, are left out for inputs larger than --gz-max (8 MiB by default). Rows are named
 // operation/library/input; bytes per second are bytes of the input document, so every
-// operation of one input is measured on the same scale. The parse rows also carry the
+// operation of one input is measured on the same scale. The parse+destroy rows also carry the
 // heap a tree holds (bytes per input byte) and the allocations spent (per 1000 input
 // bytes), counted in one extra parse outside the timed loop. The kelp-alloc-floor rows
 // time only the allocations and frees a Kelp tree of that input needs.
 //
-// --instr parses FILE once with LIBRARY inside kelp_bench_measured_parse, the one
-// function a caller tells callgrind to count (--toggle-collect), after an uncounted
-// warm-up parse that settles lazy binding and first-touch work.
+// --instr=LIBRARY parses FILE once inside kelp_bench_measured_parse, destroying the
+// tree inside kelp_bench_measured_destroy; --instr=print/PRINTER prints a parsed tree
+// once inside kelp_bench_measured_print. A caller tells callgrind which function to
+// count (--toggle-collect); an uncounted warm-up comes first.
+//
+// Every library pays for the memory it frees: each timed destroy ends by asking for
+// one large block, which makes glibc merge the freed small blocks then and there. The
+// parse+destroy rows build and destroy each document in turn; the parse and destroy
+// rows time the two halves apart.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,12 +58,25 @@ bool BuildAll(const Parser& parser, const Input& in, std::vector<void*>* trees) 
   return true;
 }
 
+// glibc keeps freed small blocks in fast bins and merges them only when a large block
+// is asked for next. Without this the next library measured would pay for the garbage
+// of the one before it; every timed destroy ends with it, so each library pays for its
+// own freed memory.
+void SettleHeap() {
+  void* block = malloc(256 << 10);
+  benchmark::DoNotOptimize(block);
+  free(block);
+}
+
 void DestroyAll(const Parser& parser, std::vector<void*>* trees) {
   for (void* t : *trees) parser.destroy(t);
   trees->clear();
+  SettleHeap();
 }
 
-void Parse(benchmark::State& state, const Parser& parser, const Input& in) {
+// Counts the heap of one build of every document, outside the timed loop. False when
+// the library rejects one of them.
+bool CountHeap(benchmark::State& state, const Parser& parser, const Input& in) {
   std::vector<void*> trees;
   bench::StartHeapCount();
   bool ok = BuildAll(parser, in, &trees);
@@ -64,8 +84,19 @@ void Parse(benchmark::State& state, const Parser& parser, const Input& in) {
   DestroyAll(parser, &trees);
   if (!ok) {
     state.SkipWithError("the library rejects this input");
-    return;
+    return false;
   }
+  if (parser.tree && bench::HeapCountWorks()) {
+    state.counters["heap_per_byte"] = static_cast<double>(heap.live) / in.bytes;
+    state.counters["allocs_per_kb"] = 1000.0 * heap.allocations / in.bytes;
+  }
+  return true;
+}
+
+// Each document built and destroyed in turn, as a program that loads one file after
+// another does.
+void ParseAndDestroy(benchmark::State& state, const Parser& parser, const Input& in) {
+  if (!CountHeap(state, parser, in)) return;
   for (auto _ : state) {
     for (const std::string& doc : in.docs) {
       // Const, so that the input-only barrier is used: the read-write one truncates
@@ -73,13 +104,36 @@ void Parse(benchmark::State& state, const Parser& parser, const Input& in) {
       void* const tree = parser.build(doc);
       benchmark::DoNotOptimize(tree);
       parser.destroy(tree);
+      SettleHeap();
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
-  if (parser.tree && bench::HeapCountWorks()) {
-    state.counters["heap_per_byte"] = static_cast<double>(heap.live) / in.bytes;
-    state.counters["allocs_per_kb"] = 1000.0 * heap.allocations / in.bytes;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The two halves of ParseAndDestroy timed apart: every document is built, then every
+// tree destroyed; the row reports one half.
+enum Half { kBuild, kDestroy };
+
+void TimeHalf(benchmark::State& state, const Parser& parser, const Input& in, Half half) {
+  std::vector<void*> trees;
+  if (!BuildAll(parser, in, &trees)) {
+    state.SkipWithError("the library rejects this input");
+    return;
   }
+  DestroyAll(parser, &trees);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    BuildAll(parser, in, &trees);
+    const auto built = std::chrono::steady_clock::now();
+    DestroyAll(parser, &trees);
+    const auto destroyed = std::chrono::steady_clock::now();
+    state.SetIterationTime(half == kBuild ? Seconds(built - start) : Seconds(destroyed - built));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
 }
 
 void Print(benchmark::State& state, const Printer& printer, const Parser& parser, const Input& in) {
@@ -121,6 +175,7 @@ void AllocationFloor(benchmark::State& state, const Parser& kelp, const Input& i
     }
     benchmark::ClobberMemory();
     for (void* block : blocks) operator delete(block);
+    SettleHeap();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
 }
@@ -198,8 +253,15 @@ void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
     for (const Parser& p : ops.parsers) {
+      benchmark::RegisterBenchmark(("parse+destroy/" + p.library + "/" + in.name).c_str(),
+                                   [&p, &in](benchmark::State& s) { ParseAndDestroy(s, p, in); });
+      if (!p.tree) continue;
       benchmark::RegisterBenchmark(("parse/" + p.library + "/" + in.name).c_str(),
-                                   [&p, &in](benchmark::State& s) { Parse(s, p, in); });
+                                   [&p, &in](benchmark::State& s) { TimeHalf(s, p, in, kBuild); })
+          ->UseManualTime();
+      benchmark::RegisterBenchmark(("destroy/" + p.library + "/" + in.name).c_str(),
+                                   [&p, &in](benchmark::State& s) { TimeHalf(s, p, in, kDestroy); })
+          ->UseManualTime();
     }
     for (const Printer& pr : ops.printers) {
       const Parser* parser = FindParser(ops, pr.library);
@@ -208,7 +270,7 @@ void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz
           [&pr, parser, &in](benchmark::State& s) { Print(s, pr, *parser, in); });
     }
     benchmark::RegisterBenchmark(
-        ("parse/kelp-alloc-floor/" + in.name).c_str(),
+        ("parse+destroy/kelp-alloc-floor/" + in.name).c_str(),
         [kelp, &in](benchmark::State& s) { AllocationFloor(s, *kelp, in); });
     if (in.bytes > gz_max) continue;
     benchmark::RegisterBenchmark(("gzload/kelp/" + in.name).c_str(),
@@ -226,17 +288,40 @@ void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz
 
 }  // namespace
 
+// The three functions a caller tells callgrind to count (--toggle-collect).
 extern "C" __attribute__((noinline)) void* kelp_bench_measured_parse(const Parser* parser,
                                                                      const std::string* text) {
   return parser->build(*text);
 }
 
+extern "C" __attribute__((noinline)) void kelp_bench_measured_destroy(const Parser* parser,
+                                                                      void* tree) {
+  parser->destroy(tree);
+  SettleHeap();
+}
+
+extern "C" __attribute__((noinline)) size_t kelp_bench_measured_print(const Printer* printer,
+                                                                      void* tree) {
+  return printer->print(tree);
+}
+
 namespace {
 
-int CountInstructions(const bench::Ops& ops, const std::string& library, const char* path) {
-  const Parser* parser = FindParser(ops, library);
-  if (!parser) {
-    fprintf(stderr, "kelp_bench: no library %s in this build\n", library.c_str());
+// WHAT is LIBRARY (one parse), destroy/LIBRARY (one destroy) or print/PRINTER (one
+// print of a parsed tree). Each measured call follows an uncounted warm-up of the same
+// kind, which settles lazy binding and first-touch work.
+int CountInstructions(const bench::Ops& ops, const std::string& what, const char* path) {
+  const bool destroy = what.compare(0, 8, "destroy/") == 0;
+  const bool print = what.compare(0, 6, "print/") == 0;
+  const std::string name = destroy ? what.substr(8) : print ? what.substr(6) : what;
+  const Printer* printer = nullptr;
+  if (print) {
+    for (const Printer& p : ops.printers)
+      if (p.name == name) printer = &p;
+  }
+  const Parser* parser = FindParser(ops, printer ? printer->library : name);
+  if (!parser || (print && !printer)) {
+    fprintf(stderr, "kelp_bench: no %s in this build\n", what.c_str());
     return 2;
   }
   std::string text;
@@ -246,13 +331,20 @@ int CountInstructions(const bench::Ops& ops, const std::string& library, const c
   }
   void* warm = parser->build(text);
   if (!warm) {
-    fprintf(stderr, "kelp_bench: %s rejects %s\n", library.c_str(), path);
+    fprintf(stderr, "kelp_bench: %s rejects %s\n", parser->library.c_str(), path);
     return 1;
   }
-  parser->destroy(warm);
+  if (print) {
+    printer->print(warm);
+    const size_t printed = kelp_bench_measured_print(printer, warm);
+    parser->destroy(warm);
+    printf("%s %zu %zu\n", what.c_str(), text.size(), printed);
+    return 0;
+  }
+  kelp_bench_measured_destroy(parser, warm);
   void* tree = kelp_bench_measured_parse(parser, &text);
-  parser->destroy(tree);
-  printf("%s %zu\n", library.c_str(), text.size());
+  kelp_bench_measured_destroy(parser, tree);
+  printf("%s %zu\n", what.c_str(), text.size());
   return 0;
 }
 

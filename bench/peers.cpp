@@ -1,5 +1,7 @@
 // The peers, each used with its documented defaults, as a programmer who picked it
 // instead of Kelp would call it. Each is compiled in only when CMake found it.
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -43,9 +45,24 @@ class StringWriter : public pugi::xml_writer {
   std::string out;
 };
 
-size_t PugiSave(void* tree) {
+// Indented with four spaces, as Kelp's Print indents, into the same kind of stream
+// that the kelp-print row writes to.
+size_t PugiSaveFile(void* tree) {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&data, &size);
+  if (!f) return 0;
+  pugi::xml_writer_file writer(f);
+  static_cast<pugi::xml_document*>(tree)->save(writer, "    ");
+  fclose(f);
+  free(data);
+  return size;
+}
+
+// No indentation and no line breaks, as Kelp's output operators write.
+size_t PugiSaveRaw(void* tree) {
   StringWriter writer;
-  static_cast<pugi::xml_document*>(tree)->save(writer, "\t");
+  static_cast<pugi::xml_document*>(tree)->save(writer, "", pugi::format_raw);
   return writer.out.size();
 }
 #endif
@@ -131,7 +148,8 @@ void* MemchrScan(const std::string& text) {
 void AddPeerOps(Ops* ops) {
 #if defined(KELP_BENCH_PUGIXML)
   ops->parsers.push_back({"pugixml", PugiBuild, PugiDestroy, true});
-  ops->printers.push_back({"pugixml", "pugixml", PugiSave});
+  ops->printers.push_back({"pugixml", "pugixml-file", PugiSaveFile});
+  ops->printers.push_back({"pugixml", "pugixml-raw", PugiSaveRaw});
 #endif
 #if defined(KELP_BENCH_RAPIDXML)
   ops->parsers.push_back({"rapidxml", RapidBuild, RapidDestroy, true});
