@@ -17,7 +17,7 @@ namespace {
 
 bool IsText(const KelpNode* node) { return node->Type() == KelpNode::TEXT; }
 
-void PutText(const KelpText& text, int depth, Sink& out) {
+void PutText(const KelpText& text, long long depth, Sink& out) {
   if (text.CDATA()) {
     out.Put('\n');
     out.PutIndent(depth);
@@ -30,7 +30,7 @@ void PutText(const KelpText& text, int depth, Sink& out) {
 
 // Writes the start of an element. Returns true when its children follow, one per
 // line; false when the element is complete.
-bool OpenElement(const KelpElement& element, int depth, Sink& out) {
+bool OpenElement(const KelpElement& element, long long depth, Sink& out) {
   out.PutIndent(depth);
   PutStartTag(element, element.FirstAttribute(), out);
   const KelpNode* first = element.FirstChild();
@@ -50,7 +50,7 @@ bool OpenElement(const KelpElement& element, int depth, Sink& out) {
 
 // Writes a node without its children. Returns true when its children are to be
 // walked next.
-bool Open(const KelpNode& node, int depth, Sink& out) {
+bool Open(const KelpNode& node, long long depth, Sink& out) {
   switch (node.Type()) {
     case KelpNode::DOCUMENT:
       return node.FirstChild() != 0;
@@ -78,7 +78,9 @@ bool Open(const KelpNode& node, int depth, Sink& out) {
 
 }  // namespace
 
-void PrintTree(const KelpNode& root, int depth, Sink& out) {
+void PrintTree(const KelpNode& root, int startDepth, Sink& out) {
+  // Counted wide: a caller's depth near INT_MAX still indents every level below it.
+  long long depth = startDepth;
   const KelpNode* node = &root;
   for (;;) {
     if (Open(*node, depth, out)) {

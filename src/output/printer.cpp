@@ -1,144 +1,100 @@
-// KelpPrinter: the visitor that prints into a string, and the two output operators.
+// KelpPrinter: the visitor that prints into a string, and the two output operators,
+// both in the layout of printer_layout.h.
 //
-// Every node goes on a line of its own, indented by `indent` per level and ended by
-// `lineBreak`; the one exception is an element whose only child is plain text, which
-// keeps the text and both tags on one line. With both strings empty (the stream
-// layout of the operators) the output has no added white space at all.
-//
-// The layout is written once, in Layout below, over a sink. KelpPrinter gathers each
-// hook's pieces in a sink on the stack and appends them to its buffer at once. The
-// operators walk with a visitor of their own that keeps one sink for the whole walk,
-// straight into the caller's string or stream, since small appends to a growing
-// string cost more than the printing itself.
+// KelpPrinter gathers each hook's pieces in a sink on the stack and appends them to its
+// buffer at once. The operators walk with a LayoutPrinter that keeps one sink for the
+// whole walk, straight into the caller's string or stream, since small appends to a
+// growing string cost more than the printing itself.
 #include <limits.h>
 #include <string.h>
 
 #include <ostream>
 
 #include "kelpdll.h"
+#include "output/printer_layout.h"
 #include "output/sink.h"
 #include "output/tags.h"
 
-namespace {
+namespace kelp {
 
-// The printer's state and where its text goes, for the length of one hook.
-struct Layout {
-  int& depth;
-  bool& inlineText;
-  const KELP_STRING& indent;
-  const KELP_STRING& lineBreak;
-  kelp::Sink& out;
+void PrinterLayout::Indent() {
+  if (indent_.empty()) return;
+  const long long levels = depth_ + below_;
+  // The default indent is the sink's own, which writes deep indents in large pieces.
+  if (indent_.size() == 4 && memcmp(indent_.data(), "    ", 4) == 0) return out_.PutIndent(levels);
+  for (long long i = 0; i < levels; ++i) out_.Put(indent_);
+}
 
-  void Indent() {
-    if (indent.empty()) return;
-    // The default indent is the sink's own, which writes deep indents in large pieces.
-    if (indent.size() == 4 && memcmp(indent.data(), "    ", 4) == 0) return out.PutIndent(depth);
-    for (int i = 0; i < depth; ++i) out.Put(indent);
-  }
-
-  void Enter(const KelpElement& element, const KelpAttribute* firstAttribute) {
-    Indent();
-    kelp::PutStartTag(element, firstAttribute, out);
-    const KelpNode* first = element.FirstChild();
-    if (!first) {
-      out.Put(" />", 3);
-      out.Put(lineBreak);
-    } else {
-      out.Put('>');
-      const KelpText* text = first->ToText();
-      if (text && first == element.LastChild() && !text->CDATA())
-        inlineText = true;
-      else
-        out.Put(lineBreak);
-    }
-    ++depth;
-  }
-
-  void Exit(const KelpElement& element) {
-    --depth;
-    if (!element.FirstChild()) return;
-    if (inlineText)
-      inlineText = false;
+void PrinterLayout::Enter(const KelpElement& element, const KelpAttribute* firstAttribute) {
+  Indent();
+  PutStartTag(element, firstAttribute, out_);
+  const KelpNode* first = element.FirstChild();
+  if (!first) {
+    out_.Put(" />", 3);
+    out_.Put(lineBreak_);
+  } else {
+    out_.Put('>');
+    const KelpText* text = first->ToText();
+    if (text && first == element.LastChild() && !text->CDATA())
+      inlineText_ = true;
     else
-      Indent();
-    kelp::PutEndTag(element, out);
-    out.Put(lineBreak);
+      out_.Put(lineBreak_);
   }
+  if (depth_ < INT_MAX)
+    ++depth_;
+  else
+    ++below_;
+}
 
-  void Unknown(const KelpUnknown& unknown) {
+void PrinterLayout::Exit(const KelpElement& element) {
+  if (below_ > 0)
+    --below_;
+  else
+    --depth_;
+  if (!element.FirstChild()) return;
+  if (inlineText_)
+    inlineText_ = false;
+  else
     Indent();
-    kelp::PutUnknown(unknown, out);
-    out.Put(lineBreak);
-  }
+  PutEndTag(element, out_);
+  out_.Put(lineBreak_);
+}
 
-  void Comment(const KelpComment& comment) {
+void PrinterLayout::Unknown(const KelpUnknown& unknown) {
+  Indent();
+  PutUnknown(unknown, out_);
+  out_.Put(lineBreak_);
+}
+
+void PrinterLayout::Comment(const KelpComment& comment) {
+  Indent();
+  PutComment(comment, out_);
+  out_.Put(lineBreak_);
+}
+
+void PrinterLayout::Text(const KelpText& text) {
+  if (text.CDATA()) {
     Indent();
-    kelp::PutComment(comment, out);
-    out.Put(lineBreak);
-  }
-
-  void Text(const KelpText& text) {
-    if (text.CDATA()) {
-      Indent();
-      kelp::PutCdata(text, out);
-      out.Put(lineBreak);
-    } else if (inlineText) {
-      kelp::PutPlainText(text, out);
-    } else {
-      Indent();
-      kelp::PutPlainText(text, out);
-      out.Put(lineBreak);
-    }
-  }
-
-  void Declaration(const KelpDeclaration& declaration) {
+    PutCdata(text, out_);
+    out_.Put(lineBreak_);
+  } else if (inlineText_) {
+    PutPlainText(text, out_);
+  } else {
     Indent();
-    kelp::PutDeclaration(declaration, out);
-    out.Put(lineBreak);
+    PutPlainText(text, out_);
+    out_.Put(lineBreak_);
   }
-};
+}
 
-// The compact layout of the output operators, into one sink for the whole walk. Once
-// a write has failed every hook answers false, which ends the walk.
-class CompactPrinter : public KelpVisitor {
- public:
-  explicit CompactPrinter(kelp::Sink& out)
-      : out_(out), layout_{depth_, inlineText_, empty_, empty_, out} {}
+void PrinterLayout::Declaration(const KelpDeclaration& declaration) {
+  Indent();
+  PutDeclaration(declaration, out_);
+  out_.Put(lineBreak_);
+}
 
-  bool VisitEnter(const KelpDocument&) override { return out_.ok(); }
-  bool VisitExit(const KelpDocument&) override { return out_.ok(); }
-  bool VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) override {
-    if (out_.ok()) layout_.Enter(element, firstAttribute);
-    return out_.ok();
-  }
-  bool VisitExit(const KelpElement& element) override {
-    if (out_.ok()) layout_.Exit(element);
-    return out_.ok();
-  }
-  bool Visit(const KelpUnknown& unknown) override {
-    if (out_.ok()) layout_.Unknown(unknown);
-    return out_.ok();
-  }
-  bool Visit(const KelpComment& comment) override {
-    if (out_.ok()) layout_.Comment(comment);
-    return out_.ok();
-  }
-  bool Visit(const KelpText& text) override {
-    if (out_.ok()) layout_.Text(text);
-    return out_.ok();
-  }
-  bool Visit(const KelpDeclaration& declaration) override {
-    if (out_.ok()) layout_.Declaration(declaration);
-    return out_.ok();
-  }
+}  // namespace kelp
 
- private:
-  kelp::Sink& out_;
-  int depth_ = 0;
-  bool inlineText_ = false;
-  const KELP_STRING empty_;
-  Layout layout_;
-};
+namespace {
 
 // KelpPrinter's depth once a write into its buffer has failed; a printer's depth is
 // never negative otherwise. From then on it prints nothing more and every hook
@@ -151,46 +107,57 @@ bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_ST
           KELP_STRING* buffer, Step step) {
   if (depth == kFailed) return false;
   kelp::StringSink out(buffer);
-  step(Layout{depth, inlineText, indent, lineBreak, out});
+  kelp::PrinterLayout layout(depth, inlineText, indent, lineBreak, out);
+  step(layout);
   if (out.Flush()) return true;
   depth = kFailed;
   return false;
+}
+
+// The compact layout of the output operators, into `out`; false when a write failed.
+bool PrintCompact(const KelpNode& node, kelp::Sink& out) {
+  static const KELP_STRING kNone;
+  int depth = 0;
+  bool inlineText = false;
+  kelp::PrinterLayout layout(depth, inlineText, kNone, kNone, out);
+  kelp::LayoutPrinter printer(layout);
+  return node.Accept(&printer) && out.Flush();
 }
 
 }  // namespace
 
 bool KelpPrinter::VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](Layout layout) { layout.Enter(element, firstAttribute); });
+              [&](kelp::PrinterLayout& layout) { layout.Enter(element, firstAttribute); });
 }
 
 bool KelpPrinter::VisitEnter(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::VisitExit(const KelpElement& element) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](Layout layout) { layout.Exit(element); });
+              [&](kelp::PrinterLayout& layout) { layout.Exit(element); });
 }
 
 bool KelpPrinter::VisitExit(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::Visit(const KelpUnknown& unknown) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](Layout layout) { layout.Unknown(unknown); });
+              [&](kelp::PrinterLayout& layout) { layout.Unknown(unknown); });
 }
 
 bool KelpPrinter::Visit(const KelpComment& comment) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](Layout layout) { layout.Comment(comment); });
+              [&](kelp::PrinterLayout& layout) { layout.Comment(comment); });
 }
 
 bool KelpPrinter::Visit(const KelpText& text) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](Layout layout) { layout.Text(text); });
+              [&](kelp::PrinterLayout& layout) { layout.Text(text); });
 }
 
 bool KelpPrinter::Visit(const KelpDeclaration& declaration) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](Layout layout) { layout.Declaration(declaration); });
+              [&](kelp::PrinterLayout& layout) { layout.Declaration(declaration); });
 }
 
 // A failed print leaves the stream failed; the text written before the failure stays.
@@ -203,12 +170,10 @@ std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
     // A field width pads the text as a whole, as for any string.
     KELP_STRING text;
     kelp::StringSink sink(&text);
-    CompactPrinter printer(sink);
-    if (base.Accept(&printer) && sink.Flush()) return out << text;
+    if (PrintCompact(base, sink)) return out << text;
   } else {
     kelp::StreamSink sink(out);
-    CompactPrinter printer(sink);
-    if (base.Accept(&printer) && sink.Flush()) return out;
+    if (PrintCompact(base, sink)) return out;
   }
   out.setstate(std::ios::badbit);
   return out;
@@ -218,7 +183,6 @@ std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
 KELP_STRING& operator<<(KELP_STRING& out, const KelpNode& base) {
   const size_t before = out.size();
   kelp::StringSink sink(&out);
-  CompactPrinter printer(sink);
-  if (!base.Accept(&printer) || !sink.Flush()) out.resize(before);
+  if (!PrintCompact(base, sink)) out.resize(before);
   return out;
 }

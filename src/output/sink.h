@@ -35,29 +35,35 @@ class Sink {
   }
   void Put(const char* s) { Put(s, strlen(s)); }
   void Put(const std::string& s) { Put(s.data(), s.size()); }
-  // Four spaces per level; nothing for a depth of 0 or less.
-  void PutIndent(int depth) {
+  // Four spaces per level; nothing for a depth of 0 or less. Wide, so that levels
+  // below a depth of INT_MAX are indented too.
+  void PutIndent(long long depth) {
     if (depth <= 0) return;
     if (depth <= kShortIndent) {
       Put(kSpaces, static_cast<size_t>(depth) * 4);
       return;
     }
-    PutLongIndent(depth);
+    PutSpaces(static_cast<unsigned long long>(depth) * 4);
   }
 
   // Hands the buffered bytes to the target. Returns false when any write has failed.
   bool Flush();
   bool ok() const { return ok_; }
 
- private:
+ protected:
   static const size_t kCapacity = 16384;
+
+ private:
   static const int kShortIndent = 16;
   static const char kSpaces[];  // kShortIndent * 4 spaces
 
-  void PutLongIndent(int depth);
+  void PutSpaces(unsigned long long n);
 
   // Writes all n bytes to the target; false when it could not.
   virtual bool Drain(const char* p, size_t n) = 0;
+  // Writes n spaces, more than the buffer holds, to the target. By default whole
+  // buffers of spaces through Drain; a target may count them instead.
+  virtual bool DrainSpaces(unsigned long long n);
   // Most pieces are a few bytes long (tags, names, short values): copy those with
   // fixed-size moves that compile inline, instead of a library call each.
   static void Copy(char* to, const char* from, size_t n) {

@@ -11,15 +11,23 @@ namespace kelp {
 
 const char Sink::kSpaces[] = "                                                                ";
 
-void Sink::PutLongIndent(int depth) {
-  // Deep trees built in memory make long indents; write them in few large pieces.
-  size_t n = static_cast<size_t>(depth) * 4;
-  const size_t piece = kShortIndent * 4;
-  while (n > piece) {
-    Put(kSpaces, piece);
-    n -= piece;
+void Sink::PutSpaces(unsigned long long n) {
+  if (n > kCapacity) {
+    FlushBuffer();
+    if (ok_) ok_ = DrainSpaces(n);
+    return;
   }
-  Put(kSpaces, n);
+  if (n > kCapacity - len_) FlushBuffer();
+  memset(buf_ + len_, ' ', n);
+  len_ += n;
+}
+
+bool Sink::DrainSpaces(unsigned long long n) {
+  // The buffer is empty here; it is filled once and written as often as needed.
+  memset(buf_, ' ', kCapacity);
+  for (; n > kCapacity; n -= kCapacity)
+    if (!Drain(buf_, kCapacity)) return false;
+  return Drain(buf_, n);
 }
 
 void Sink::FlushBuffer() {
