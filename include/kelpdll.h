@@ -41,6 +41,7 @@
 #define KELPDLL_H_
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iosfwd>
@@ -491,6 +492,13 @@ class KELP_API KelpAttribute : public KelpBase {
   int QueryIntValue(int* out) const;
   int QueryDoubleValue(double* out) const;
   ///@}
+  /// The same for a bool (the value is exactly "true" or "1", "false" or "0"), an
+  /// unsigned int (no minus sign: "-1" is KELP_WRONG_TYPE) and a 64-bit int.
+  ///@{
+  int QueryBoolValue(bool* out) const;
+  int QueryUnsignedValue(unsigned* out) const;
+  int QueryInt64Value(int64_t* out) const;
+  ///@}
 
   /// Replaces the value.
   ///@{
@@ -630,16 +638,60 @@ class KELP_API KelpElement : public KelpNode {
   int QueryDoubleAttribute(const char* name, double* out) const;
   int QueryDoubleAttribute(const KELP_STRING& name, double* out) const;
   ///@}
+  /// The same, read as KelpAttribute::QueryBoolValue, QueryUnsignedValue and
+  /// QueryInt64Value read.
+  ///@{
+  int QueryBoolAttribute(const char* name, bool* out) const;
+  int QueryBoolAttribute(const KELP_STRING& name, bool* out) const;
+  int QueryUnsignedAttribute(const char* name, unsigned* out) const;
+  int QueryUnsignedAttribute(const KELP_STRING& name, unsigned* out) const;
+  int QueryInt64Attribute(const char* name, int64_t* out) const;
+  int QueryInt64Attribute(const KELP_STRING& name, int64_t* out) const;
+  ///@}
+
+  /// The named attribute's value as its query of that type reads it, or `fallback` when
+  /// that query does not give KELP_SUCCESS.
+  ///@{
+  int IntAttribute(const char* name, int fallback) const;
+  int IntAttribute(const KELP_STRING& name, int fallback) const;
+  double DoubleAttribute(const char* name, double fallback) const;
+  double DoubleAttribute(const KELP_STRING& name, double fallback) const;
+  bool BoolAttribute(const char* name, bool fallback) const;
+  bool BoolAttribute(const KELP_STRING& name, bool fallback) const;
+  ///@}
 
   /// Sets the named attribute, adding it at the end when it does not exist. When memory
   /// runs out nothing is added and the document records KELP_ERROR_OUT_OF_MEMORY.
   ///@{
   void SetAttribute(const char* name, const char* value);
   void SetAttribute(const KELP_STRING& name, const KELP_STRING& value);
-  void SetAttribute(const char* name, int value);
-  void SetAttribute(const KELP_STRING& name, int value);
-  void SetDoubleAttribute(const char* name, double value);
   ///@}
+  /// The same with a number's text: an integer in decimal, a floating number in the
+  /// shortest form that reads back as the same number ("9.5", "0.1", "1e+300"). There is
+  /// a form for every integer and floating type, so no value is stored as another
+  /// number; a bool stores "1" or "0", a char its code.
+  ///@{
+  void SetAttribute(const char* name, int value);
+  void SetAttribute(const char* name, unsigned value);
+  void SetAttribute(const char* name, long value);
+  void SetAttribute(const char* name, unsigned long value);
+  void SetAttribute(const char* name, long long value);
+  void SetAttribute(const char* name, unsigned long long value);
+  void SetAttribute(const char* name, float value);
+  void SetAttribute(const char* name, double value);
+  void SetAttribute(const char* name, long double value);
+  void SetAttribute(const KELP_STRING& name, int value);
+  void SetAttribute(const KELP_STRING& name, unsigned value);
+  void SetAttribute(const KELP_STRING& name, long value);
+  void SetAttribute(const KELP_STRING& name, unsigned long value);
+  void SetAttribute(const KELP_STRING& name, long long value);
+  void SetAttribute(const KELP_STRING& name, unsigned long long value);
+  void SetAttribute(const KELP_STRING& name, float value);
+  void SetAttribute(const KELP_STRING& name, double value);
+  void SetAttribute(const KELP_STRING& name, long double value);
+  ///@}
+  /// The number in fixed notation with six digits after the point ("%f": "0.500000").
+  void SetDoubleAttribute(const char* name, double value);
 
   /// Removes and deletes the named attribute; nothing happens when there is none.
   ///@{

@@ -34,6 +34,18 @@ int KelpAttribute::QueryIntValue(int* out) const {
   return out && kelp::ScanInt(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
 }
 
+int KelpAttribute::QueryBoolValue(bool* out) const {
+  return out && kelp::ScanBool(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+}
+
+int KelpAttribute::QueryUnsignedValue(unsigned* out) const {
+  return out && kelp::ScanUnsigned(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+}
+
+int KelpAttribute::QueryInt64Value(int64_t* out) const {
+  return out && kelp::ScanInt64(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
+}
+
 int KelpAttribute::QueryDoubleValue(double* out) const {
   return out && kelp::ScanDouble(value.c_str(), out) ? KELP_SUCCESS : KELP_WRONG_TYPE;
 }

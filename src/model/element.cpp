@@ -1,6 +1,7 @@
 // Elements: construction, copying and the attribute operations. The element owns its
 // attributes and deletes them when it removes them, clears or dies.
 #include <new>
+#include <type_traits>
 
 #include "kelpdll.h"
 #include "model/error.h"
@@ -118,13 +119,71 @@ int KelpElement::QueryDoubleAttribute(const KELP_STRING& name, double* out) cons
   return QueryDoubleAttribute(name.c_str(), out);
 }
 
+int KelpElement::QueryBoolAttribute(const char* name, bool* out) const {
+  return QueryAttribute(attributeSet, name, out, &KelpAttribute::QueryBoolValue);
+}
+
+int KelpElement::QueryBoolAttribute(const KELP_STRING& name, bool* out) const {
+  return QueryBoolAttribute(name.c_str(), out);
+}
+
+int KelpElement::QueryUnsignedAttribute(const char* name, unsigned* out) const {
+  return QueryAttribute(attributeSet, name, out, &KelpAttribute::QueryUnsignedValue);
+}
+
+int KelpElement::QueryUnsignedAttribute(const KELP_STRING& name, unsigned* out) const {
+  return QueryUnsignedAttribute(name.c_str(), out);
+}
+
+int KelpElement::QueryInt64Attribute(const char* name, int64_t* out) const {
+  return QueryAttribute(attributeSet, name, out, &KelpAttribute::QueryInt64Value);
+}
+
+int KelpElement::QueryInt64Attribute(const KELP_STRING& name, int64_t* out) const {
+  return QueryInt64Attribute(name.c_str(), out);
+}
+
+// The queries leave the output as it was unless they succeed, so it starts as the
+// fallback.
+int KelpElement::IntAttribute(const char* name, int fallback) const {
+  QueryIntAttribute(name, &fallback);
+  return fallback;
+}
+
+int KelpElement::IntAttribute(const KELP_STRING& name, int fallback) const {
+  return IntAttribute(name.c_str(), fallback);
+}
+
+double KelpElement::DoubleAttribute(const char* name, double fallback) const {
+  QueryDoubleAttribute(name, &fallback);
+  return fallback;
+}
+
+double KelpElement::DoubleAttribute(const KELP_STRING& name, double fallback) const {
+  return DoubleAttribute(name.c_str(), fallback);
+}
+
+bool KelpElement::BoolAttribute(const char* name, bool fallback) const {
+  QueryBoolAttribute(name, &fallback);
+  return fallback;
+}
+
+bool KelpElement::BoolAttribute(const KELP_STRING& name, bool fallback) const {
+  return BoolAttribute(name.c_str(), fallback);
+}
+
 namespace {
 
-// Replaces the value of the named attribute, or appends a new one. `Text` is the
-// C string or the string type: both forms do the same with their characters.
-// A value or a new attribute that cannot be stored leaves the set as it was.
-template <typename Text>
-void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Text& name, const Text& value) {
+// Replaces the value of the named attribute, or appends a new one. The name and the
+// value are each a C string or the string type: both forms do the same with their
+// characters. A null C string changes nothing; a value or a new attribute that cannot be
+// stored leaves the set as it was.
+template <typename Name, typename Value>
+void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Name& name, const Value& value) {
+  if constexpr (std::is_pointer_v<Name>)
+    if (!name) return;
+  if constexpr (std::is_pointer_v<Value>)
+    if (!value) return;
   try {
     if (KelpAttribute* node = set.Find(name)) {
       node->SetValue(value);
@@ -140,24 +199,76 @@ void SetOrAdd(KelpAttributeSet& set, KelpNode* owner, const Text& name, const Te
     kelp::RecordError(document, KELP_ERROR_OUT_OF_MEMORY);
 }
 
+// A number's text, stored as SetAttribute stores a text.
+template <typename Name, typename Number>
+void SetNumber(KelpAttributeSet& set, KelpNode* owner, const Name& name, Number value) {
+  char buf[kelp::kNumberTextSize];
+  const char* text = kelp::FormatShortest(value, buf);
+  SetOrAdd(set, owner, name, text);
+}
+
 }  // namespace
 
 void KelpElement::SetAttribute(const char* name, const char* _value) {
-  if (name && _value) SetOrAdd(attributeSet, this, name, _value);
+  SetOrAdd(attributeSet, this, name, _value);
 }
 
 void KelpElement::SetAttribute(const KELP_STRING& name, const KELP_STRING& _value) {
   SetOrAdd(attributeSet, this, name, _value);
 }
 
-void KelpElement::SetAttribute(const char* name, int val) {
-  char buf[kelp::kIntTextSize];
-  SetAttribute(name, kelp::FormatInt(val, buf));
+// Every number in decimal, a floating one in the shortest form that reads back as the
+// same number; one form for each type, so that no value is first converted to another.
+void KelpElement::SetAttribute(const char* name, int v) { SetNumber(attributeSet, this, name, v); }
+void KelpElement::SetAttribute(const char* name, unsigned v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const char* name, long v) { SetNumber(attributeSet, this, name, v); }
+void KelpElement::SetAttribute(const char* name, unsigned long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const char* name, long long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const char* name, unsigned long long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const char* name, float v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const char* name, double v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const char* name, long double v) {
+  SetNumber(attributeSet, this, name, v);
 }
 
-void KelpElement::SetAttribute(const KELP_STRING& name, int val) {
-  char buf[kelp::kIntTextSize];
-  SetAttribute(name, KELP_STRING(kelp::FormatInt(val, buf)));
+void KelpElement::SetAttribute(const KELP_STRING& name, int v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, unsigned v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, unsigned long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, long long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, unsigned long long v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, float v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, double v) {
+  SetNumber(attributeSet, this, name, v);
+}
+void KelpElement::SetAttribute(const KELP_STRING& name, long double v) {
+  SetNumber(attributeSet, this, name, v);
 }
 
 void KelpElement::SetDoubleAttribute(const char* name, double val) {

@@ -6,9 +6,12 @@
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <charconv>
 #include <climits>
+#include <limits>
+#include <type_traits>
 
 namespace kelp {
 
@@ -16,26 +19,44 @@ namespace {
 
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Reads [space][sign]digits. Returns false when there are no digits; *overflow tells
-// whether the magnitude left the int range, *value is then saturated.
-bool ScanIntText(const char* p, int* value, bool* overflow) {
+// Reads [space][sign]digits into an integer of type Int. Returns false when there are
+// no digits (or a minus sign before an unsigned number); *overflow tells whether the
+// magnitude left the range of Int, *value is then saturated.
+template <typename Int>
+bool ScanIntegerText(const char* p, Int* value, bool* overflow) {
   while (IsCSpace(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  if (negative && !std::numeric_limits<Int>::is_signed) return false;
   if (*p < '0' || *p > '9') return false;
-  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-  long long magnitude = 0;
+  // The largest magnitude allowed, taken in the unsigned type of the same width, where
+  // the magnitude of the most negative number fits too.
+  using Magnitude = std::make_unsigned_t<Int>;
+  const Magnitude limit =
+      negative ? Magnitude(0) - static_cast<Magnitude>(std::numeric_limits<Int>::min())
+               : static_cast<Magnitude>(std::numeric_limits<Int>::max());
+  Magnitude magnitude = 0;
   *overflow = false;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    if (!*overflow) {
-      magnitude = magnitude * 10 + (*p - '0');
-      if (magnitude > limit) {
-        *overflow = true;
-        magnitude = limit;
-      }
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (*overflow) continue;
+    if (magnitude > (limit - digit) / 10) {
+      *overflow = true;
+      magnitude = limit;
+    } else {
+      magnitude = magnitude * 10 + digit;
     }
   }
-  *value = static_cast<int>(negative ? -magnitude : magnitude);
+  *value = negative ? static_cast<Int>(Magnitude(0) - magnitude) : static_cast<Int>(magnitude);
+  return true;
+}
+
+template <typename Int>
+bool ScanInteger(const char* text, Int* out) {
+  Int value = 0;
+  bool overflow = false;
+  if (!ScanIntegerText(text, &value, &overflow) || overflow) return false;
+  *out = value;
   return true;
 }
 
@@ -52,6 +73,23 @@ const char* FormatInt(int value, char (&buf)[kIntTextSize]) {
   return buf;
 }
 
+template <typename Number>
+const char* FormatShortest(Number value, char (&buf)[kNumberTextSize]) {
+  std::to_chars_result end = std::to_chars(buf, buf + kNumberTextSize - 1, value);
+  *end.ptr = '\0';
+  return buf;
+}
+
+template const char* FormatShortest(int, char (&)[kNumberTextSize]);
+template const char* FormatShortest(unsigned, char (&)[kNumberTextSize]);
+template const char* FormatShortest(long, char (&)[kNumberTextSize]);
+template const char* FormatShortest(unsigned long, char (&)[kNumberTextSize]);
+template const char* FormatShortest(long long, char (&)[kNumberTextSize]);
+template const char* FormatShortest(unsigned long long, char (&)[kNumberTextSize]);
+template const char* FormatShortest(float, char (&)[kNumberTextSize]);
+template const char* FormatShortest(double, char (&)[kNumberTextSize]);
+template const char* FormatShortest(long double, char (&)[kNumberTextSize]);
+
 const char* FormatDouble(double value, char (&buf)[kDoubleTextSize]) {
   std::to_chars_result end =
       std::to_chars(buf, buf + kDoubleTextSize - 1, value, std::chars_format::fixed, 6);
@@ -59,18 +97,16 @@ const char* FormatDouble(double value, char (&buf)[kDoubleTextSize]) {
   return buf;
 }
 
-bool ScanInt(const char* text, int* out) {
-  int value = 0;
-  bool overflow = false;
-  if (!ScanIntText(text, &value, &overflow) || overflow) return false;
-  *out = value;
-  return true;
-}
+bool ScanInt(const char* text, int* out) { return ScanInteger(text, out); }
+
+bool ScanUnsigned(const char* text, unsigned* out) { return ScanInteger(text, out); }
+
+bool ScanInt64(const char* text, int64_t* out) { return ScanInteger(text, out); }
 
 int TextToInt(const char* text) {
   int value = 0;
   bool overflow = false;
-  return ScanIntText(text, &value, &overflow) ? value : 0;
+  return ScanIntegerText(text, &value, &overflow) ? value : 0;
 }
 
 bool ScanDouble(const char* text, double* out) {
@@ -87,5 +123,12 @@ bool ScanDouble(const char* text, double* out) {
 }
 
 double TextToDouble(const char* text) { return strtod_l(text, 0, CLocale()); }
+
+bool ScanBool(const char* text, bool* out) {
+  const bool isTrue = strcmp(text, "true") == 0 || strcmp(text, "1") == 0;
+  if (!isTrue && strcmp(text, "false") != 0 && strcmp(text, "0") != 0) return false;
+  *out = isTrue;
+  return true;
+}
 
 }  // namespace kelp
