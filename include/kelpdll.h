@@ -1005,6 +1005,15 @@ class KELP_API KelpDocument : public KelpNode {
   /// True when a parsed text began with a UTF-8 byte-order mark; saves then write one.
   bool UseBom() const { return useBom; }
 
+  /// Whether later parses and loads of this document keep white space: every text keeps
+  /// every byte, blank text between elements included, instead of being condensed. Off
+  /// by default; copies of the document carry it. The writers are unchanged (the
+  /// indented layout adds its own line breaks), so such documents suit the compact one.
+  ///@{
+  void SetKeepWhiteSpace(bool keep) { keepWhiteSpace = keep; }
+  bool KeepWhiteSpace() const { return keepWhiteSpace; }
+  ///@}
+
   void Print(FILE* cfile, int depth = 0) const override;
   void PrintGZ(void* gzHandle, int depth = 0) const override;
   /// Prints to standard output.
@@ -1037,6 +1046,7 @@ class KELP_API KelpDocument : public KelpNode {
   int tabsize;
   KelpCursor errorLocation;
   bool useBom;
+  bool keepWhiteSpace;
 };
 
 /// Null-safe navigation: every step from a handle that wraps null, or that finds

@@ -52,20 +52,23 @@ void ReserveMessageRoom(KELP_STRING* desc) {
 }  // namespace
 
 KelpDocument::KelpDocument()
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+      keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   ClearError();
 }
 
 KelpDocument::KelpDocument(const char* documentName)
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+      keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   value = OrEmpty(documentName);
   ClearError();
 }
 
 KelpDocument::KelpDocument(const KELP_STRING& documentName)
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+      keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   value = documentName;
   ClearError();
@@ -73,7 +76,8 @@ KelpDocument::KelpDocument(const KELP_STRING& documentName)
 
 // The copy keeps errorId 0 and no error location: only the flag and message travel.
 KelpDocument::KelpDocument(const KelpDocument& copy)
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false) {
+    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+      keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   copy.CopyTo(this);
 }
@@ -92,6 +96,7 @@ void KelpDocument::CopyTo(KelpDocument* target) const {
   bool complete = false;
   try {
     KelpNode::CopyTo(target);
+    target->keepWhiteSpace = keepWhiteSpace;
     target->error = error;
     target->errorDesc = errorDesc.c_str();
     complete = kelp::CopyChildren(*this, target);

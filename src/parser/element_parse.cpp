@@ -138,11 +138,13 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
   // parents up to this one.
   KelpElement* open = this;
   int openDepth = depth;
+  const bool condense = kelp::CondensesText(doc);
+  const bool keepBlank = doc && doc->KeepWhiteSpace();
   const char* beforeSpace = p;
   p = kelp::SkipWhiteSpace(p, encoding);
 
   while (p && *p) {
-    if (*p != '<') {
+    if (*p != '<' || (keepBlank && p != beforeSpace)) {
       KelpText* text = new (std::nothrow) KelpText("");
       if (!text) {
         kelp::RecordError(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
@@ -151,8 +153,8 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       // As for a node identified at a '<': its parse finds the document through it
       // even without parsing data, to report memory that runs out.
       text->parent = open;
-      p = text->Parse(kelp::condenseWhiteSpace ? p : beforeSpace, data, encoding);
-      if (text->IsBlank())
+      p = text->Parse(condense ? p : beforeSpace, data, encoding);
+      if (!keepBlank && text->IsBlank())
         delete text;
       else
         open->LinkEndChild(text);

@@ -58,7 +58,7 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
       return *end ? end + 3 : end;
     }
 
-    return kelp::ReadTextUntil(p, &value, true, "<", false, encoding);
+    return kelp::ReadTextUntil(p, &value, kelp::CondensesText(doc), "<", false, encoding);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "kelpdll.h"
 #include "model/error.h"
 #include "model/location.h"
+#include "parser/scan.h"
 
 namespace kelp {
 
@@ -17,6 +18,12 @@ namespace kelp {
 inline KelpDocument* DocumentOf(KelpNode* node, KelpParsingData* data) {
   if (data && data->Document()) return data->Document();
   return node->GetDocument();
+}
+
+// Whether text read into `doc` is condensed (and blank text between elements dropped),
+// or kept byte for byte because the document asks for it.
+inline bool CondensesText(const KelpDocument* doc) {
+  return condenseWhiteSpace && !(doc && doc->KeepWhiteSpace());
 }
 
 // The nesting depth of an element about to be read below `parent`: 1 for a root.

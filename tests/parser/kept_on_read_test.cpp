@@ -3,46 +3,22 @@
 // character references in every encoding, broken UTF-8 next to markup, line breaks in
 // attribute values, and end tags with white space before the '>'. Each text goes
 // through every reader, which must all give the same tree.
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
+#include "parser/readers.h"
 #include "support/errors.h"
-#include "support/temp_dir.h"
 #include "support/tree_dump.h"
 
 namespace {
 
 using kelp_test::DumpNode;
-using kelp_test::TempFile;
-
-enum Reader { kParse, kLoadFile, kLoadFileGZ, kStream };
-const Reader kReaders[] = {kParse, kLoadFile, kLoadFileGZ, kStream};
-const char* const kReaderNames[] = {"Parse", "LoadFile", "LoadFileGZ", "stream input"};
-
-// Reads `xml` into `doc` the way `reader` does; false when the read reports a failure.
-bool Read(Reader reader, const std::string& xml, KelpDocument* doc) {
-  switch (reader) {
-    case kParse:
-      return doc->Parse(xml.c_str()) != nullptr;
-    case kLoadFile: {
-      TempFile file(xml);
-      return doc->LoadFile(file.name());
-    }
-    case kLoadFileGZ: {
-      TempFile file(xml, true);
-      return doc->LoadFileGZ(file.name());
-    }
-    case kStream: {
-      std::istringstream in(xml);
-      in >> *doc;
-      return !doc->Error();
-    }
-  }
-  return false;
-}
+using kelp_test::kReaderNames;
+using kelp_test::kReaders;
+using kelp_test::Read;
+using kelp_test::Reader;
 
 struct KeptCase {
   const char* name;
