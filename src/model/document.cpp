@@ -52,14 +52,22 @@ void ReserveMessageRoom(KELP_STRING* desc) {
 }  // namespace
 
 KelpDocument::KelpDocument()
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+    : KelpNode(KelpNode::DOCUMENT),
+      error(false),
+      errorId(0),
+      tabsize(4),
+      useBom(false),
       keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   ClearError();
 }
 
 KelpDocument::KelpDocument(const char* documentName)
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+    : KelpNode(KelpNode::DOCUMENT),
+      error(false),
+      errorId(0),
+      tabsize(4),
+      useBom(false),
       keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   value = OrEmpty(documentName);
@@ -67,7 +75,11 @@ KelpDocument::KelpDocument(const char* documentName)
 }
 
 KelpDocument::KelpDocument(const KELP_STRING& documentName)
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+    : KelpNode(KelpNode::DOCUMENT),
+      error(false),
+      errorId(0),
+      tabsize(4),
+      useBom(false),
       keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   value = documentName;
@@ -76,7 +88,11 @@ KelpDocument::KelpDocument(const KELP_STRING& documentName)
 
 // The copy keeps errorId 0 and no error location: only the flag and message travel.
 KelpDocument::KelpDocument(const KelpDocument& copy)
-    : KelpNode(KelpNode::DOCUMENT), error(false), errorId(0), tabsize(4), useBom(false),
+    : KelpNode(KelpNode::DOCUMENT),
+      error(false),
+      errorId(0),
+      tabsize(4),
+      useBom(false),
       keepWhiteSpace(false) {
   ReserveMessageRoom(&errorDesc);
   copy.CopyTo(this);
