@@ -115,10 +115,12 @@ bool Locate(const char* path, Target* target) {
     if (n < 0) return false;
     link.resize(static_cast<size_t>(n));
     size_t slash = at.rfind('/');
-    if (link[0] == '/' || slash == std::string::npos)
+    if (link[0] == '/' || slash == std::string::npos) {
       at = link;
-    else
-      at = at.substr(0, slash + 1) + link;
+    } else {
+      at.resize(slash + 1);  // a relative link is read from its own directory
+      at += link;
+    }
   }
   size_t slash = at.rfind('/');
   if (slash == std::string::npos) {
@@ -205,10 +207,10 @@ int Replace(int dir_fd, const Target& target, const struct stat* old, FileFormat
   }
   if (!err && renameat(dir_fd, temp, dir_fd, name) != 0) err = errno;
   if (err) unlinkat(dir_fd, temp, 0);
+  // The directory is not synced: after a crash the name holds either the old file or the
+  // new one, each whole, which is what a save promises; a second sync would only make the
+  // new name durable sooner, at the cost of another wait for the disk on every save.
   if (watcher) watcher->Gone();
-  // Makes the rename itself durable; some file systems cannot sync a directory, and the
-  // file is complete either way.
-  if (!err) fsync(dir_fd);
   return err;
 }
 
