@@ -55,25 +55,28 @@ std::string GzReason(gzFile gz, const std::string& name) {
   return reason;
 }
 
-// Reads `gz` to its end into `out`, counting `name` through the tool's progress line; the
-// stream's compressed bytes out of `size` (0 when unknown) make the percent.
-bool ReadAll(gzFile gz, const std::string& name, uint64_t size, std::string* out,
-             std::string* reason) {
-  Progress& progress = Progress::Tool();
-  progress.BeginInput(name, size);
+// Reads `gz` to its end: into `out` when it is given, or only counted, a chunk at a time;
+// `*total` gets the length of the text. With `progress`, each chunk moves the progress
+// line, the stream's compressed bytes out of `size` (0 when unknown) making the percent.
+bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total, Progress* progress,
+            uint64_t size, std::string* reason) {
+  std::string scratch;
+  std::string& buf = out ? *out : scratch;
+  *total = 0;
   bool ok = true;
   for (;;) {
-    size_t at = out->size();
-    out->resize(at + kChunk);
-    int n = gzread(gz, &(*out)[at], kChunk);
+    size_t at = out ? buf.size() : 0;
+    buf.resize(at + kChunk);
+    int n = gzread(gz, &buf[at], kChunk);
     if (n < 0) {
       *reason = GzReason(gz, name);
       ok = false;
       n = 0;
     }
-    out->resize(at + static_cast<size_t>(n));
+    buf.resize(at + static_cast<size_t>(n));
+    *total += static_cast<size_t>(n);
     if (!ok || n == 0) break;
-    progress.Advance(size ? static_cast<uint64_t>(gzoffset(gz)) : out->size(), out->size());
+    if (progress) progress->Advance(size ? static_cast<uint64_t>(gzoffset(gz)) : *total, *total);
   }
   if (ok) {
     // A truncated gzip stream ends the data without a read error; say so.
@@ -84,7 +87,6 @@ bool ReadAll(gzFile gz, const std::string& name, uint64_t size, std::string* out
       ok = false;
     }
   }
-  progress.Clear();
   return ok;
 }
 
@@ -111,7 +113,11 @@ bool ReadInput(const std::string& name, const std::string& display, std::string*
     return false;
   }
   uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-  bool ok = ReadAll(gz, display, size, raw, reason);
+  Progress& progress = Progress::Tool();
+  progress.BeginInput(display, size);
+  size_t total = 0;
+  bool ok = ReadGz(gz, display, raw, &total, &progress, size, reason);
+  progress.Clear();
   gzclose(gz);
   return ok;
 }
@@ -167,32 +173,8 @@ bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool
     *reason = errno ? strerror(errno) : "cannot open";
     return false;
   }
-  std::string scratch;
-  std::string& out = text ? *text : scratch;
   size_t total = 0;
-  bool ok = true;
-  for (;;) {
-    size_t at = text ? out.size() : 0;
-    out.resize(at + kChunk);
-    int n = gzread(gz, &out[at], kChunk);
-    if (n < 0) {
-      *reason = GzReason(gz, name);
-      ok = false;
-      n = 0;
-    }
-    out.resize(at + static_cast<size_t>(n));
-    total += static_cast<size_t>(n);
-    if (!ok || n == 0) break;
-  }
-  if (ok) {
-    // A truncated gzip stream ends the data without a read error; say so.
-    int errnum = Z_OK;
-    gzerror(gz, &errnum);
-    if (errnum == Z_BUF_ERROR) {
-      *reason = "unexpected end of compressed data";
-      ok = false;
-    }
-  }
+  bool ok = ReadGz(gz, name, text, &total, nullptr, 0, reason);
   if (compressed) *compressed = gzdirect(gz) == 0;
   if (size) *size = total;
   gzclose(gz);
