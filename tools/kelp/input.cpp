@@ -113,6 +113,9 @@ bool ReadInput(const std::string& name, const std::string& display, std::string*
     return false;
   }
   uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  // The stored size is the text's for a plain file and a floor for a compressed one:
+  // reserved up front, it spares the copies of a growing buffer.
+  if (size > 0) raw->reserve(static_cast<size_t>(size) + kChunk);
   Progress& progress = Progress::Tool();
   progress.BeginInput(display, size);
   size_t total = 0;
