@@ -207,6 +207,28 @@ const ToolCase kLayoutCases[] = {
     {"CompactLayout", {"compact", "small.xml"}, "", 0, kSmallCompact, ""},
     {"CompactStdin", {"compact", "-"}, "small.xml", 0, kSmallCompact, ""},
     {"CompactKeepsByteOrderMark", {"compact", "bom.xml"}, "", 0, kBomFile, ""},
+    // White space kept on request: blank text between elements too; line breaks and tabs
+    // in text are written as references, as every text is.
+    {"CompactCondensesByDefault", {"compact", "spaced.xml"}, "", 0, "<a><b>x y</b><c /></a>\n", ""},
+    {"CompactKeepSpace",
+     {"compact", "--keep-space", "spaced.xml"},
+     "",
+     0,
+     "<a>&#x0A;  <b>x  y</b>&#x0A;&#x09;<c> </c>&#x0A;</a>\n",
+     ""},
+    {"CompactKeepSpaceStdin",
+     {"compact", "-", "--keep-space"},
+     "spaced.xml",
+     0,
+     "<a>&#x0A;  <b>x  y</b>&#x0A;&#x09;<c> </c>&#x0A;</a>\n",
+     ""},
+    {"FormatRefusesKeepSpace",
+     {"format", "--keep-space", "spaced.xml"},
+     "",
+     2,
+     "",
+     "kelp format: --keep-space works with compact only: the indented layout adds white space "
+     "of its own\nTry 'kelp format --help'.\n"},
     {"CompactNoFile",
      {"compact"},
      "",
@@ -662,16 +684,16 @@ TEST_F(Help, ToolHelpListsEveryCommand) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.compare(0, 30, "Usage: kelp COMMAND [ARGUMENTS"), 0) << run.out;
-    for (const char* command :
-         {"check [--strict] FILE...", "format FILE [-o OUT]", "compact FILE [-o OUT]",
-          "get [--all | --count] [-n] FILE PATH", "stats FILE"})
+    for (const char* command : {"check [--strict] FILE...", "format FILE [-o OUT]",
+                                "compact [--keep-space] FILE [-o OUT]",
+                                "get [--all | --count] [-n] FILE PATH", "stats FILE"})
       EXPECT_NE(run.out.find(std::string("\n  ") + command), std::string::npos) << command;
   }
 }
 
 TEST_F(Help, EachCommandHasItsOwnHelp) {
   const std::vector<std::string> usages = {"check [--strict] FILE...", "format FILE [-o OUT]",
-                                           "compact FILE [-o OUT]",
+                                           "compact [--keep-space] FILE [-o OUT]",
                                            "get [--all | --count] [-n] FILE PATH", "stats FILE"};
   for (const std::string& usage : usages) {
     std::string command = usage.substr(0, usage.find(' '));

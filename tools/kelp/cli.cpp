@@ -63,15 +63,20 @@ const std::vector<Command>& Commands() {
        "level, one node per line. A byte-order mark the input had is kept.\n",
        true,
        RunFormat,
-       {}},
+       {{"--keep-space",
+         "refused: the indented layout writes white space of its own;\n"
+         "use compact --keep-space"}}},
       {"compact",
-       "FILE [-o OUT]",
+       "[--keep-space] FILE [-o OUT]",
        "write the compact layout",
        "Writes FILE in the compact layout: no indentation and no line breaks between\n"
        "nodes, followed by one final line feed. A byte-order mark the input had is kept.\n",
        true,
        RunCompact,
-       {}},
+       {{"--keep-space",
+         "keep every byte of white space in text, blank text between\n"
+         "elements included, instead of condensing it (line breaks and\n"
+         "tabs in text are written as character references)"}}},
       {"get",
        "[--all | --count] [-n] FILE PATH",
        "print what a path selects: text, attribute values, XML",

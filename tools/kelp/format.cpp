@@ -35,6 +35,13 @@ bool GzWriteAll(gzFile gz, const std::string& text) {
 
 int RunFormat(const Arguments& args) {
   const std::vector<std::string>& operands = args.operands;
+  // The indented layout writes line breaks and indentation of its own between nodes, so
+  // white space kept from the input would pile up on every run.
+  if (args.Has("--keep-space")) {
+    return UsageError(*FindCommand("format"),
+                      "--keep-space works with compact only: the indented layout adds white "
+                      "space of its own");
+  }
   int status = kExitOk;
   if (!ExpectOperands("format", operands, {"FILE"}, &status)) return status;
   KelpDocument doc;
@@ -56,6 +63,7 @@ int RunCompact(const Arguments& args) {
   int status = kExitOk;
   if (!ExpectOperands("compact", operands, {"FILE"}, &status)) return status;
   KelpDocument doc;
+  doc.SetKeepWhiteSpace(args.Has("--keep-space"));
   LoadInfo info;
   status = LoadDocument(operands[0], &doc, &info);
   if (status != kExitOk) return status;
