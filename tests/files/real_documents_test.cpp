@@ -117,6 +117,22 @@ const RealDocument kDocuments[] = {
     <iso_3166_2_entry code="MH-ENI" name="Enewetak &amp; Ujelang" parent="L" />
 </iso_3166_2_entries>
 )xml"},
+    // docbook-xsl, a callout icon: namespaces named by entities of the internal subset
+    // are kept as references and written back as such.
+    {"EntitiesOfTheInternalSubset", "docbook-callout-entities.svg",
+     "X(1.0,utf-8,) U'!DOCTYPE svg [\n\t<!ENTITY ns_svg "
+     "\"http://www.w3.org/2000/svg\">\n\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n]' "
+     "E(svg)[version=1.0,id=Layer_1,xmlns=&ns_svg;,xmlns:xlink=&ns_xlink;,width=33,height=33]{E("
+     "circle)[style=stroke:#000000;,cx=16.5,cy=16.5,r=16]}",
+     R"xml(<?xml version="1.0" encoding="utf-8" ?>
+<!DOCTYPE svg [
+	<!ENTITY ns_svg "http://www.w3.org/2000/svg">
+	<!ENTITY ns_xlink "http://www.w3.org/1999/xlink">
+]>
+<svg version="1.0" id="Layer_1" xmlns="&ns_svg;" xmlns:xlink="&ns_xlink;" width="33" height="33">
+    <circle style="stroke:#000000;" cx="16.5" cy="16.5" r="16" />
+</svg>
+)xml"},
     // avahi-daemon, a D-Bus interface: <?xml-stylesheet?> is a processing instruction,
     // kept as unknown markup, not a second declaration.
     {"StylesheetInstruction", "avahi-stylesheet.xml",
