@@ -212,7 +212,7 @@ class Editor {
 
  private:
   void Step(uint8_t operation) {
-    switch (operation % 22) {
+    switch (operation % 23) {
       case 0:
         return Create();
       case 1:
@@ -256,6 +256,8 @@ class Editor {
         return Navigate();
       case 20:
         return pool_.Destroy(in_);
+      case 21:
+        return TypedAttribute();
       default:
         return Create();
     }
@@ -603,6 +605,72 @@ class Editor {
     if (value && (e->QueryIntAttribute(name.c_str(), nullptr) != KELP_WRONG_TYPE ||
                   e->QueryDoubleAttribute(name.c_str(), nullptr) != KELP_WRONG_TYPE))
       Fail("a query without an output succeeded");
+  }
+
+  // The typed setters store text that their query reads back as the same number.
+  void TypedAttribute() {
+    KelpElement* e = PickElement();
+    if (!e) return;
+    std::string name = in_.Text();
+    const char* n = name.c_str();
+    bool judged = !kelp_fuzz::HoldsNul(name) && !NamesHoldNul(*e);
+    switch (in_.Byte() % 5) {
+      case 0: {
+        double value = in_.Raw<double>();
+        e->SetAttribute(n, value);
+        double got = 0;
+        if (judged && std::isfinite(value) &&
+            (e->QueryDoubleAttribute(n, &got) != KELP_SUCCESS || got != value ||
+             e->DoubleAttribute(n, 0.5) != value))
+          Fail("a double does not read back as the same number");
+        break;
+      }
+      case 1: {
+        long long value = in_.Raw<long long>();
+        e->SetAttribute(name, value);
+        int64_t got = 0;
+        if (judged && (e->QueryInt64Attribute(n, &got) != KELP_SUCCESS || got != value))
+          Fail("a 64-bit integer does not read back");
+        break;
+      }
+      case 2: {
+        unsigned value = in_.Raw<unsigned>();
+        e->SetAttribute(n, value);
+        unsigned got = 0;
+        if (judged && (e->QueryUnsignedAttribute(name, &got) != KELP_SUCCESS || got != value))
+          Fail("an unsigned integer does not read back");
+        break;
+      }
+      case 3: {
+        bool value = in_.Byte() & 1;
+        e->SetAttribute(n, value);
+        bool got = !value;
+        if (judged && (e->QueryBoolAttribute(n, &got) != KELP_SUCCESS || got != value ||
+                       e->BoolAttribute(n, !value) != value))
+          Fail("a bool does not read back");
+        break;
+      }
+      default: {
+        bool b = false;
+        unsigned u = 0;
+        int64_t l = 0;
+        int fallback = in_.Raw<int>();
+        int i = e->IntAttribute(n, fallback);
+        int k = 0;
+        if (judged && (e->QueryIntAttribute(n, &k) == KELP_SUCCESS ? i != k : i != fallback))
+          Fail("IntAttribute differs from its query");
+        e->DoubleAttribute(name, 0.25);
+        e->BoolAttribute(name, true);
+        e->QueryBoolAttribute(name, &b);
+        e->QueryUnsignedAttribute(n, &u);
+        e->QueryInt64Attribute(name, &l);
+        if (const KelpAttribute* a = e->FirstAttribute()) {
+          a->QueryBoolValue(&b);
+          a->QueryUnsignedValue(&u);
+          a->QueryInt64Value(&l);
+        }
+      }
+    }
   }
 
   void AttributeValue() {
