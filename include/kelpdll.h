@@ -296,7 +296,8 @@ class KELP_API KelpNode : public KelpBase {
   /// it is null; when it is this node or one of its ancestors (nothing changes, nothing
   /// is recorded: that link would make a cycle); when it is a document (which is then
   /// destroyed, and KELP_ERROR_DOCUMENT_NOT_AT_ROOT recorded).
-  /// REQUIRES: addThis is a heap node.
+  /// REQUIRES: addThis is a heap node and no document; builds with assertions stop at a
+  /// document.
   KelpNode* LinkEndChild(KelpNode* addThis);
   /// Appends a copy of `addThis`. Returns the copy, or null.
   KelpNode* InsertEndChild(const KelpNode& addThis);
