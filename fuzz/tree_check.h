@@ -81,25 +81,22 @@ inline void CheckTree(const KelpNode* root, std::unordered_set<const KelpNode*>*
 inline bool HoldsNul(const std::string& s) { return s.find('\0') != std::string::npos; }
 
 // Whether copies of `node` (Clone, copy construction, assignment and the copying
-// inserts) are meant to print as `node` does. Three things the library does on
-// purpose make a copy differ, and trees holding them are left out of the comparison:
+// inserts) are meant to print as `node` does. Two things the library does on purpose
+// make a copy differ, and trees holding them are left out of the comparison:
 // - a document below the top of the subtree (ReplaceChild may put one there) is left
 //   out of copies, because copying links each child with LinkEndChild, which refuses
 //   documents;
 // - an attribute with an empty name and an empty value in second or later place ends
-//   the attribute list, so a copy has only the attributes before it;
-// - copies take names and values as C strings, so one that holds a 0 byte is cut
-//   there.
+//   the attribute list, so a copy has only the attributes before it.
+// Names and values holding a 0 byte are copied whole, so they are compared too.
 inline bool CopiesPrintAlike(const KelpNode* node) {
   std::vector<const KelpNode*> pending{node};
   while (!pending.empty()) {
     const KelpNode* n = pending.back();
     pending.pop_back();
     if (n != node && n->ToDocument()) return false;
-    if (HoldsNul(n->ValueStr())) return false;
     if (const KelpElement* element = n->ToElement()) {
       for (const KelpAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        if (HoldsNul(a->NameString()) || HoldsNul(a->ValueStr())) return false;
         if (a->Next() == nullptr && a != element->LastAttribute()) return false;
       }
     }
