@@ -1150,6 +1150,9 @@ class KELP_API KelpPrinter : public KelpVisitor {
   ///@}
 
  private:
+  // The library's own walk of a whole tree into `buffer`, in one pass.
+  friend class KelpPrinterWalk;
+
   int depth;
   bool inlineText;
   KELP_STRING buffer;

@@ -15,6 +15,7 @@
 #include "output/escape.h"
 
 #include <assert.h>
+#include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -84,23 +85,56 @@ struct SinkOut {
   void Put(const char* p, size_t n) { sink->Put(p, n); }
 };
 
-// The index of the first byte at or after i that needs escaping, or n.
+#if defined(__SSE2__)
+// One bit per byte of v that needs escaping: below 0x20 (unsigned) or one of the five
+// special characters.
+KELP_ALWAYS_INLINE unsigned Hits(__m128i v) {
+  const __m128i control = _mm_set1_epi8(0x1F);
+  __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+size_t First(unsigned mask) { return static_cast<size_t>(__builtin_ctz(mask)); }
+#endif
+
+// The index of the first byte at or after i that needs escaping, or n. Reads only
+// bytes inside [i, n), or inside [0, n) for the last sixteen.
 KELP_ALWAYS_INLINE size_t SkipPlain(const char* s, size_t i, size_t n, const unsigned char* of) {
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a byte needs escaping when it is below 0x20 (unsigned) or
-  // one of the five special characters.
-  const __m128i control = _mm_set1_epi8(0x1F);
-  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-  const __m128i quot = _mm_set1_epi8('"'), apos = _mm_set1_epi8('\'');
-  while (i + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, apos));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    i += 16;
+  for (; i + 16 <= n; i += 16) {
+    const unsigned mask = Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    if (mask) return i + First(mask);
+  }
+  // The rest, fewer than sixteen bytes: most names and values are that short. Loads
+  // that overlap bytes already known to be plain cover it without a byte loop.
+  const size_t left = n - i;
+  if (left == 0) return n;
+  if (n >= 16) {
+    const unsigned mask =
+        Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16))) >> (16 - left);
+    return mask ? i + First(mask) : n;
+  }
+  if (left >= 8) {
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8));
+    const unsigned mask = Hits(_mm_unpacklo_epi64(lo, hi));
+    if (mask & 0xFF) return i + First(mask & 0xFF);
+    return mask ? n - 8 + First(mask >> 8) : n;
+  }
+  if (left >= 4) {
+    int lo, hi;
+    memcpy(&lo, s + i, 4);
+    memcpy(&hi, s + n - 4, 4);
+    // The upper eight lanes are zero, which counts as a hit: only the lower eight count.
+    const unsigned mask =
+        Hits(_mm_unpacklo_epi32(_mm_cvtsi32_si128(lo), _mm_cvtsi32_si128(hi))) & 0xFF;
+    if (mask & 0xF) return i + First(mask & 0xF);
+    return mask ? n - 4 + First(mask >> 4) : n;
   }
 #endif
   const unsigned char* u = reinterpret_cast<const unsigned char*>(s);

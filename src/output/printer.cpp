@@ -1,14 +1,16 @@
 // KelpPrinter: the visitor that prints into a string, and the two output operators,
 // both in the layout of printer_layout.h.
 //
-// KelpPrinter gathers each hook's pieces in a sink on the stack and appends them to its
-// buffer at once. The operators walk with a LayoutPrinter that keeps one sink for the
-// whole walk, straight into the caller's string or stream, since small appends to a
-// growing string cost more than the printing itself.
+// The operators walk with a LayoutPrinter that keeps one sink for the whole walk,
+// straight into the caller's string or stream, since small appends to a growing string
+// cost more than the printing itself. So does a KelpPrinter's walk of a document or an
+// element (KelpPrinterWalk); a hook called on its own gathers its pieces in a sink on
+// the stack and appends them to the buffer at once.
 #include <limits.h>
 #include <string.h>
 
 #include <ostream>
+#include <typeinfo>
 
 #include "kelpdll.h"
 #include "output/printer_layout.h"
@@ -114,17 +116,38 @@ bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_ST
   return false;
 }
 
+// The printer's layout over `out` for a whole walk from `root`; false when a write
+// failed.
+bool PrintWalk(const KelpNode& root, kelp::PrinterLayout& layout) {
+  kelp::LayoutPrinter printer(layout);
+  return root.Accept(&printer) && layout.out().Flush();
+}
+
 // The compact layout of the output operators, into `out`; false when a write failed.
 bool PrintCompact(const KelpNode& node, kelp::Sink& out) {
   static const KELP_STRING kNone;
   int depth = 0;
   bool inlineText = false;
   kelp::PrinterLayout layout(depth, inlineText, kNone, kNone, out);
-  kelp::LayoutPrinter printer(layout);
-  return node.Accept(&printer) && out.Flush();
+  return PrintWalk(node, layout);
 }
 
 }  // namespace
+
+KelpPrinter* KelpPrinterWalk::Of(KelpVisitor* visitor) {
+  if (!visitor || typeid(*visitor) != typeid(KelpPrinter)) return nullptr;
+  return static_cast<KelpPrinter*>(visitor);
+}
+
+bool KelpPrinterWalk::Print(const KelpNode& root, KelpPrinter& printer) {
+  if (printer.depth == kFailed) return false;
+  kelp::StringSink out(&printer.buffer);
+  kelp::PrinterLayout layout(printer.depth, printer.inlineText, printer.indent, printer.lineBreak,
+                             out);
+  if (PrintWalk(root, layout)) return true;
+  printer.depth = kFailed;
+  return false;
+}
 
 bool KelpPrinter::VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,

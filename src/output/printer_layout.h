@@ -81,4 +81,15 @@ class LayoutPrinter : public KelpVisitor {
 
 }  // namespace kelp
 
+// Accept of a document or an element with a KelpPrinter: the printer's hooks, run as
+// one walk over one sink into its buffer, instead of a sink per hook.
+class KelpPrinterWalk {
+ public:
+  // The printer when it is exactly a KelpPrinter (not a class derived from it), else
+  // null.
+  static KelpPrinter* Of(KelpVisitor* visitor);
+  // What root.Accept(&printer) gives, with the same text appended to the buffer.
+  static bool Print(const KelpNode& root, KelpPrinter& printer);
+};
+
 #endif  // KELP_OUTPUT_PRINTER_LAYOUT_H_

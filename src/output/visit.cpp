@@ -6,8 +6,10 @@
 // answer with their one hook.
 //
 // The walk follows the tree's links instead of recursing, so trees built in memory
-// may nest far deeper than the C stack would allow.
+// may nest far deeper than the C stack would allow. A KelpPrinter's walk of a document
+// or an element is the same walk run by the printer itself into one sink.
 #include "kelpdll.h"
+#include "output/printer_layout.h"
 
 namespace {
 
@@ -55,8 +57,17 @@ bool Walk(const KelpNode& root, KelpVisitor* visitor) {
 
 }  // namespace
 
-bool KelpDocument::Accept(KelpVisitor* visitor) const { return Walk(*this, visitor); }
-bool KelpElement::Accept(KelpVisitor* visitor) const { return Walk(*this, visitor); }
+bool KelpDocument::Accept(KelpVisitor* visitor) const {
+  if (KelpPrinter* printer = KelpPrinterWalk::Of(visitor))
+    return KelpPrinterWalk::Print(*this, *printer);
+  return Walk(*this, visitor);
+}
+
+bool KelpElement::Accept(KelpVisitor* visitor) const {
+  if (KelpPrinter* printer = KelpPrinterWalk::Of(visitor))
+    return KelpPrinterWalk::Print(*this, *printer);
+  return Walk(*this, visitor);
+}
 bool KelpComment::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
 bool KelpText::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
 bool KelpDeclaration::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }

@@ -118,6 +118,34 @@ TEST(PutEscaped, MatchesEncodeStringAcrossBufferBoundaries) {
   EXPECT_EQ(got, "pre" + expected);
 }
 
+// Every byte that needs escaping, at every position of short and medium strings, and
+// after every earlier escape: the scan, which takes the last sixteen bytes or fewer in
+// overlapping pieces, must stop exactly there.
+TEST(PlainLength, StopsAtTheFirstByteToEscape) {
+  const std::string special = std::string("&<>\"'\n\t\x1f", 8) + std::string(1, '\0');
+  for (size_t n = 0; n <= 40; ++n) {
+    const std::string plain(n, 'a');
+    EXPECT_EQ(kelp::PlainLength(plain.data(), n), n);
+    for (size_t at = 0; at < n; ++at) {
+      for (char c : special) {
+        std::string s = plain;
+        s[at] = c;
+        EXPECT_EQ(kelp::PlainLength(s.data(), n), at) << n << " " << at << " " << int(c);
+      }
+      // A second one later is found when the scan resumes after the first.
+      for (size_t second = at + 1; second < n; ++second) {
+        std::string t = plain;
+        t[at] = t[second] = '<';
+        std::string got;
+        kelp::EncodeString(t, &got);
+        EXPECT_EQ(got, std::string(at, 'a') + "&lt;" + std::string(second - at - 1, 'a') + "&lt;" +
+                           std::string(n - second - 1, 'a'))
+            << n << " " << at << " " << second;
+      }
+    }
+  }
+}
+
 class StringLayout : public ::testing::TestWithParam<kelp_test::LayoutCase> {};
 
 TEST_P(StringLayout, SameBytesAsTheStreams) {
