@@ -18,15 +18,15 @@
 //
 // Every library pays for the memory it frees: each timed destroy ends by asking for
 // one large block, which makes glibc merge the freed small blocks then and there. The
-// parse+destroy rows build and destroy each document in turn; the parse and destroy
-// rows time the two halves apart.
+// parse+destroy rows build and destroy each document in turn; the halves rows time the
+// two halves apart (bench/run shows them as the parse and destroy rows).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -110,30 +110,36 @@ void ParseAndDestroy(benchmark::State& state, const Parser& parser, const Input&
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // The two halves of ParseAndDestroy timed apart: every document is built, then every
-// tree destroyed; the row reports one half.
-enum Half { kBuild, kDestroy };
-
-void TimeHalf(benchmark::State& state, const Parser& parser, const Input& in, Half half) {
+// tree destroyed. One row carries both rates as counters (bytes of input per second of
+// each half), so a library whose destroy takes microseconds needs no extra runs.
+void TimeHalves(benchmark::State& state, const Parser& parser, const Input& in) {
   std::vector<void*> trees;
   if (!BuildAll(parser, in, &trees)) {
     state.SkipWithError("the library rejects this input");
     return;
   }
   DestroyAll(parser, &trees);
+  // CPU time of this thread, as the other rows report, so that other work on the
+  // machine does not count.
+  double build = 0, destroy = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     BuildAll(parser, in, &trees);
-    const auto built = std::chrono::steady_clock::now();
+    const double built = ThreadSeconds();
     DestroyAll(parser, &trees);
-    const auto destroyed = std::chrono::steady_clock::now();
-    state.SetIterationTime(half == kBuild ? Seconds(built - start) : Seconds(destroyed - built));
+    destroy += ThreadSeconds() - built;
+    build += built - start;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(in.bytes);
+  state.counters["parse_bytes_per_second"] = build > 0 ? bytes / build : 0;
+  state.counters["destroy_bytes_per_second"] = destroy > 0 ? bytes / destroy : 0;
 }
 
 void Print(benchmark::State& state, const Printer& printer, const Parser& parser, const Input& in) {
@@ -256,12 +262,8 @@ void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz
       benchmark::RegisterBenchmark(("parse+destroy/" + p.library + "/" + in.name).c_str(),
                                    [&p, &in](benchmark::State& s) { ParseAndDestroy(s, p, in); });
       if (!p.tree) continue;
-      benchmark::RegisterBenchmark(("parse/" + p.library + "/" + in.name).c_str(),
-                                   [&p, &in](benchmark::State& s) { TimeHalf(s, p, in, kBuild); })
-          ->UseManualTime();
-      benchmark::RegisterBenchmark(("destroy/" + p.library + "/" + in.name).c_str(),
-                                   [&p, &in](benchmark::State& s) { TimeHalf(s, p, in, kDestroy); })
-          ->UseManualTime();
+      benchmark::RegisterBenchmark(("halves/" + p.library + "/" + in.name).c_str(),
+                                   [&p, &in](benchmark::State& s) { TimeHalves(s, p, in); });
     }
     for (const Printer& pr : ops.printers) {
       const Parser* parser = FindParser(ops, pr.library);
