@@ -11,7 +11,12 @@
 #include "parser/scan.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "parser/chars.h"
 
@@ -50,32 +55,110 @@ inline unsigned char ClassOf(const char* p) {
   return kByteClass.bits[static_cast<unsigned char>(*p)];
 }
 
+// One step of the run rules at `p`: the position after the bytes a run takes there,
+// or `p` itself when the run ends at `p`. A plain byte is taken alone, a single space
+// before a plain byte when condensing (the rules would keep it as the one space they
+// write before the next character anyway), a UTF-8 character whole.
+inline const char* RunStep(const char* p, char first, unsigned char stopMask, bool utf8) {
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (c < 0x80 || !utf8) {
+    if (!(ClassOf(p) & stopMask) && *p != first) return p + 1;
+    if ((stopMask & kSpace) && c == ' ' && !(ClassOf(p + 1) & stopMask) && p[1] != first) {
+      p += 2;
+      if (utf8 && static_cast<unsigned char>(p[-1]) >= 0x80) p = SkipUtf8Character(p - 1);
+    }
+    return p;
+  }
+  if (*p == first) return p;
+  return SkipUtf8Character(p);
+}
+
+#if defined(__SSE2__)
+// First position at or after `p` whose byte may need the per-byte rules: the
+// terminator, '&', `first`, any byte up to ' ' when condensing (white space and the
+// rarer control bytes) except a single space before a plain byte, and in UTF-8 mode
+// any byte from 0x80. Every byte it steps over is one RunStep would take alone.
+//
+// The scanner does not know where the input ends, so it reads whole 16-byte blocks at
+// 16-byte boundaries: such a block never crosses a page, and the terminator is a stop,
+// so no block after the one holding it is read. The bytes around the string inside
+// its first and last block are read and ignored; AddressSanitizer would report them,
+// so it does not check this one function (its callers stay checked).
+__attribute__((no_sanitize_address)) const char* SkipPlainBytes(const char* p, char first,
+                                                                bool condensing, bool utf8) {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
+  const char* block = p - offset;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i firstByte = _mm_set1_epi8(first);
+  const __m128i space = _mm_set1_epi8(' ');
+  const unsigned highMask = utf8 ? 0xFFFFu : 0u;
+  unsigned skipBefore = ~0u << offset;
+  for (;;) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, amp));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(v, firstByte));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
+                    (static_cast<unsigned>(_mm_movemask_epi8(v)) & highMask);
+    if (condensing) {
+      const unsigned low =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v)));
+      const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+      mask |= low;
+      // A space whose next byte is plain is taken with it; the next byte of the last
+      // one lies in the next block, so that space stays a stop.
+      const unsigned nextPlain = ~((mask | 0x10000u) >> 1);
+      mask &= ~(spaces & nextPlain);
+    }
+    mask &= skipBefore;
+    if (mask) return block + __builtin_ctz(mask);
+    block += 16;
+    skipBefore = ~0u;
+  }
+}
+#endif
+
 // End of the longest run at `p` that the per-character rules would append unchanged:
 // bytes that are neither a stop byte, nor `first` (the end tag's first byte), nor
 // white space when `spaceStops`. In UTF-8 mode every character is taken whole, up to
 // the terminator. When condensing (white space stops a run), a single space between
-// two bytes of the run stays in it: the rules would keep it as the one space they
-// write before the next character anyway.
-inline const char* PlainRun(const char* p, char first, unsigned char stopMask, bool utf8) {
-  const bool condensing = stopMask & kSpace;
+// two bytes of the run stays in it.
+inline const char* PlainRunScalar(const char* p, char first, unsigned char stopMask, bool utf8) {
   for (;;) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80 || !utf8) {
-      if (!(ClassOf(p) & stopMask) && *p != first) {
-        ++p;
-        continue;
-      }
-      if (condensing && c == ' ' && !(ClassOf(p + 1) & stopMask) && p[1] != first) {
-        p += 2;
-        if (utf8 && static_cast<unsigned char>(p[-1]) >= 0x80) p = SkipUtf8Character(p - 1);
-        continue;
-      }
-      return p;
-    }
-    if (*p == first) return p;
-    p = SkipUtf8Character(p);
+    const char* next = RunStep(p, first, stopMask, utf8);
+    if (next == p) return p;
+    p = next;
   }
 }
+
+// PlainRunScalar, stepping over runs of plain ASCII 16 bytes at a time where it can.
+// A byte that stops the block scan goes through the per-byte rules; the block scan
+// starts again only after a plain byte, so text of mostly multi-byte characters does
+// not pay for a block scan per character.
+inline const char* PlainRun(const char* p, char first, unsigned char stopMask, bool utf8) {
+#if defined(__SSE2__)
+  const bool condensing = stopMask & kSpace;
+  for (;;) {
+    const char* next = RunStep(p, first, stopMask, utf8);
+    if (next == p) return p;
+    p = next == p + 1 ? SkipPlainBytes(next, first, condensing, utf8) : next;
+  }
+#else
+  return PlainRunScalar(p, first, stopMask, utf8);
+#endif
+}
+
+}  // namespace
+
+const char* TextRunEnd(const char* p, char first, bool condensing, bool utf8) {
+  return PlainRun(p, first, condensing ? kStop | kSpace : kStop, utf8);
+}
+
+const char* TextRunEndScalar(const char* p, char first, bool condensing, bool utf8) {
+  return PlainRunScalar(p, first, condensing ? kStop | kSpace : kStop, utf8);
+}
+
+namespace {
 
 inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEncoding encoding) {
   if (!ignoreCase && *p != *endTag) return *endTag == 0 && *p;

@@ -45,6 +45,13 @@ const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, con
 const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                           const char* endTag, bool ignoreCase, KelpEncoding encoding);
 
+// End of the run of text at `p` that ReadText appends unchanged, with or without
+// white space condensed, in UTF-8 mode or not; `first` is the end tag's first byte.
+// TextRunEndScalar steps one byte at a time; TextRunEnd is the one the reader uses.
+// They must agree on every input.
+const char* TextRunEnd(const char* p, char first, bool condensing, bool utf8);
+const char* TextRunEndScalar(const char* p, char first, bool condensing, bool utf8);
+
 // Most calls already stand on markup or text; they cost one test and no call.
 inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
   if (p) {
