@@ -32,7 +32,9 @@
 /// - Printing escapes text and attribute names and values: & < > " ' and bytes below
 ///   0x20 become references. Stored text of the form «&name;» (an XML name) or
 ///   «&#x...;» is written unchanged, as a reference: that is how the parser keeps
-///   references it does not expand, and how a caller writes one. A CDATA section that
+///   references it does not expand, and how a caller writes one. The five predefined
+///   names are the exception: a parse always decodes them, so stored «&lt;» is text
+///   and is written «&amp;lt;» (store '<' for the character). A CDATA section that
 ///   holds "]]>" is written as two sections split inside it, «]]]]><![CDATA[>».
 /// - Rows and columns are reported counted from 1; 0 means "no position".
 /// - A tree is used by one thread at a time; different documents may be used on

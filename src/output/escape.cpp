@@ -7,7 +7,10 @@
 //   ';' follows. Only the lower-case form is recognised.
 // - '&', an XML name and ';' is an entity reference, copied as it is: the parser keeps
 //   references it does not expand («&nbsp;», an entity of the internal subset) as
-//   text, and a save must write them back as they were read.
+//   text, and a save must write them back as they were read. The five predefined
+//   names are the exception: a parse always decodes them, so stored «&lt;» came from
+//   «&amp;lt;» (or a caller who could have stored '<') and is written so again;
+//   passing it through would make the saved text read back as '<'.
 // - & < > " and ' become the predefined entities, in text as well as in values.
 // - Bytes below 0x20, line ends and tabs included, become "&#xHH;" so that a value
 //   reads back with exactly the bytes it holds.
@@ -72,7 +75,13 @@ size_t EntityReferenceEnd(const char* s, size_t i, size_t n) {
   if (j >= n || !(kNameBytes.of[u[j]] & 1)) return 0;
   for (++j; j < n && (kNameBytes.of[u[j]] & 2); ++j) {
   }
-  return j < n && s[j] == ';' ? j + 1 : 0;
+  if (j >= n || s[j] != ';') return 0;
+  for (const Entity& e : entity) {
+    // e.str is "&name;": a predefined name is no reference to keep.
+    const size_t length = static_cast<size_t>(e.strLength);
+    if (j + 1 - i == length && memcmp(s + i, e.str, length) == 0) return 0;
+  }
+  return j + 1;
 }
 
 struct StringOut {

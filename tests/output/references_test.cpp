@@ -109,7 +109,12 @@ const StoredCase kStoredCases[] = {
     {"AmpersandBetweenWords", kText, "a & b", "a &amp; b"},
     {"EntityReferenceKept", kText, "&nbsp;", "&nbsp;"},
     {"EntityReferenceInsideText", kText, "x&nbsp;y&copy;", "x&nbsp;y&copy;"},
-    {"PredefinedEntityTextWrittenAsReference", kText, "&lt;", "&lt;"},
+    // A parse decodes the predefined five, so stored text spelling one is text: written
+    // as a reference it would read back as the character.
+    {"PredefinedEntityTextEscaped", kText, "&lt;b&gt;", "&amp;lt;b&amp;gt;"},
+    {"EveryPredefinedNameEscaped", kText, "&amp;&quot;&apos;", "&amp;amp;&amp;quot;&amp;apos;"},
+    {"PredefinedNameInAttribute", kAttribute, "&lt;", "&amp;lt;"},
+    {"LongerNameStartingLikeAPredefinedOne", kText, "&ltx;&amps;", "&ltx;&amps;"},
     {"NameCharacters", kText, "&a-b.c:d_9;", "&a-b.c:d_9;"},
     {"NameStartingWithColonOrUnderscore", kText, "&:a;&_b;", "&:a;&_b;"},
     {"Utf8Name", kText, "&\xc3\xa9t\xc3\xa9;", "&\xc3\xa9t\xc3\xa9;"},
@@ -155,6 +160,26 @@ TEST(CdataEndMarker, ReadsBackAsTheSameText) {
       text += n->ValueStr();
     }
     EXPECT_EQ(text, content) << written;
+  }
+}
+
+// Text read from escaped predefined names keeps its meaning through a save and a load;
+// a kept entity reference stays a reference.
+TEST(EscapedReferences, ReadBackAsTheSameText) {
+  for (const char* xml : {"<a>&amp;lt;b&amp;gt; &amp;amp; &amp;quot;&amp;apos;</a>",
+                          "<a v=\"&amp;lt;x&amp;gt;\">&amp;lt;</a>", "<a>&nbsp;&amp;lt;</a>"}) {
+    KelpDocument first;
+    first.Parse(xml);
+    ASSERT_FALSE(first.Error()) << xml;
+    const std::string written = kelp_test::Compact(*first.RootElement());
+    KelpDocument second;
+    second.Parse(written.c_str());
+    ASSERT_FALSE(second.Error()) << written;
+    EXPECT_EQ(kelp_test::Compact(*second.RootElement()), written) << xml;
+    EXPECT_STREQ(second.RootElement()->GetText(), first.RootElement()->GetText()) << written;
+    const char* v1 = first.RootElement()->Attribute("v");
+    const char* v2 = second.RootElement()->Attribute("v");
+    EXPECT_EQ(std::string(v2 ? v2 : ""), std::string(v1 ? v1 : "")) << written;
   }
 }
 
