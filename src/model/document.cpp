@@ -62,28 +62,12 @@ KelpDocument::KelpDocument()
   ClearError();
 }
 
-KelpDocument::KelpDocument(const char* documentName)
-    : KelpNode(KelpNode::DOCUMENT),
-      error(false),
-      errorId(0),
-      tabsize(4),
-      useBom(false),
-      keepWhiteSpace(false) {
-  ReserveMessageRoom(&errorDesc);
+KelpDocument::KelpDocument(const char* documentName) : KelpDocument() {
   value = OrEmpty(documentName);
-  ClearError();
 }
 
-KelpDocument::KelpDocument(const KELP_STRING& documentName)
-    : KelpNode(KelpNode::DOCUMENT),
-      error(false),
-      errorId(0),
-      tabsize(4),
-      useBom(false),
-      keepWhiteSpace(false) {
-  ReserveMessageRoom(&errorDesc);
+KelpDocument::KelpDocument(const KELP_STRING& documentName) : KelpDocument() {
   value = documentName;
-  ClearError();
 }
 
 // The copy keeps errorId 0 and no error location: only the flag and message travel.
