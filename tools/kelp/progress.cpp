@@ -36,22 +36,19 @@ Progress& Progress::Tool() {
 }
 
 void Progress::BeginInput(const std::string& name, uint64_t total) {
-  Clear();
   long_work_ = total > options_.threshold;
-  verb_ = "reading";
-  input_ = true;
-  name_ = name;
-  total_ = total;
-  done_ = 0;
-  measured_ = true;
-  last_draw_ = -1;
-  Draw();
+  BeginMeasured("reading", true, name, total);
 }
 
 void Progress::BeginOutput(const std::string& name, uint64_t total) {
+  BeginMeasured("writing", false, name, total);
+}
+
+void Progress::BeginMeasured(const char* verb, bool input, const std::string& name,
+                             uint64_t total) {
   Clear();
-  verb_ = "writing";
-  input_ = false;
+  verb_ = verb;
+  input_ = input;
   name_ = name;
   total_ = total;
   done_ = 0;

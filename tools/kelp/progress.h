@@ -43,6 +43,8 @@ class Progress {
   bool long_work() const { return long_work_; }
 
  private:
+  // A phase that counts `total` bytes, drawn at once.
+  void BeginMeasured(const char* verb, bool input, const std::string& name, uint64_t total);
   void Draw();
 
   Options options_;
