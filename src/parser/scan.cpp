@@ -76,8 +76,9 @@ inline const char* RunStep(const char* p, char first, unsigned char stopMask, bo
 #if defined(__SSE2__)
 // First position at or after `p` whose byte may need the per-byte rules: the
 // terminator, '&', `first`, any byte up to ' ' when condensing (white space and the
-// rarer control bytes) except a single space before a plain byte, and in UTF-8 mode
-// any byte from 0x80. Every byte it steps over is one RunStep would take alone.
+// rarer control bytes) except a single space before a plain byte, and any byte from
+// 0x80 when `highStops`. Every byte it steps over is one RunStep would take, alone or
+// inside a UTF-8 character.
 //
 // The scanner does not know where the input ends, so it reads whole 16-byte blocks at
 // 16-byte boundaries: such a block never crosses a page, and the terminator is a stop,
@@ -85,14 +86,14 @@ inline const char* RunStep(const char* p, char first, unsigned char stopMask, bo
 // its first and last block are read and ignored; AddressSanitizer would report them,
 // so it does not check this one function (its callers stay checked).
 __attribute__((no_sanitize_address)) const char* SkipPlainBytes(const char* p, char first,
-                                                                bool condensing, bool utf8) {
+                                                                bool condensing, bool highStops) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
   const char* block = p - offset;
   const __m128i zero = _mm_setzero_si128();
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i firstByte = _mm_set1_epi8(first);
   const __m128i space = _mm_set1_epi8(' ');
-  const unsigned highMask = utf8 ? 0xFFFFu : 0u;
+  const unsigned highMask = highStops ? 0xFFFFu : 0u;
   unsigned skipBefore = ~0u << offset;
   for (;;) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
@@ -131,17 +132,24 @@ inline const char* PlainRunScalar(const char* p, char first, unsigned char stopM
   }
 }
 
-// PlainRunScalar, stepping over runs of plain ASCII 16 bytes at a time where it can.
-// A byte that stops the block scan goes through the per-byte rules; the block scan
-// starts again only after a plain byte, so text of mostly multi-byte characters does
-// not pay for a block scan per character.
+// PlainRunScalar, stepping over plain bytes 16 at a time where it can. A byte that
+// stops the block scan goes through the per-byte rules.
+//
+// In UTF-8 mode the block scan steps over every byte from 0x80 as well: a character
+// takes only continuation bytes, which are never a stop, so taking its bytes one by
+// one ends the run at the same ASCII byte as taking it whole. That fails only for an
+// end tag whose first byte is itself >= 0x80 (a continuation byte would be taken
+// inside a character but stop a byte-wise scan); then bytes from 0x80 go through the
+// per-byte rules, and the block scan starts again only after a plain byte, so text of
+// mostly multi-byte characters does not pay for a block scan per character.
 inline const char* PlainRun(const char* p, char first, unsigned char stopMask, bool utf8) {
 #if defined(__SSE2__)
   const bool condensing = stopMask & kSpace;
+  const bool highStops = utf8 && static_cast<unsigned char>(first) >= 0x80;
   for (;;) {
     const char* next = RunStep(p, first, stopMask, utf8);
     if (next == p) return p;
-    p = next == p + 1 ? SkipPlainBytes(next, first, condensing, utf8) : next;
+    p = next == p + 1 || !highStops ? SkipPlainBytes(next, first, condensing, highStops) : next;
   }
 #else
   return PlainRunScalar(p, first, stopMask, utf8);
