@@ -1,7 +1,8 @@
-// Byte classes and case folding. Classes never consult the host's locale, so a name or a
-// blank reads the same in every program: every byte of 0x7F and above is a letter (how
-// non-ASCII names pass in UTF-8 and in single-byte code pages), no byte of 0x80 and above
-// is white space.
+// The shared tables: UTF-8 lengths and the predefined entities. The byte classes are
+// inline in the header. Classes never consult the host's locale, so a name or a blank
+// reads the same in every program: every byte of 0x7F and above is a letter (how
+// non-ASCII names pass in UTF-8 and in single-byte code pages), no byte of 0x80 and
+// above is white space.
 #include "model/chars.h"
 
 namespace kelp {
@@ -28,32 +29,5 @@ const int utf8ByteTable[256] = {
 const Entity entity[kEntityCount] = {
     {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
 };
-
-namespace {
-
-inline bool IsAsciiLetter(unsigned char c) { return unsigned((c | 0x20) - 'a') < 26u; }
-inline bool IsDigit(unsigned char c) { return unsigned(c - '0') < 10u; }
-
-}  // namespace
-
-int IsAlpha(unsigned char anyByte, KelpEncoding) {
-  return anyByte >= 127 || IsAsciiLetter(anyByte);
-}
-
-int IsAlphaNum(unsigned char anyByte, KelpEncoding) {
-  return anyByte >= 127 || IsAsciiLetter(anyByte) || IsDigit(anyByte);
-}
-
-bool IsWhiteSpace(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u == ' ' || (u >= '\t' && u <= '\r');
-}
-
-bool IsWhiteSpace(int c) {
-  if (c >= 256) return false;
-  return IsWhiteSpace(static_cast<char>(c & 0xFF));
-}
-
-int ToLower(int v, KelpEncoding) { return (v >= 'A' && v <= 'Z') ? v + ('a' - 'A') : v; }
 
 }  // namespace kelp

@@ -61,11 +61,7 @@ KelpNode* KelpText::Clone() const {
   return FilledOrNull(new (std::nothrow) KelpText(""), [this](KelpText* clone) { CopyTo(clone); });
 }
 
-bool KelpText::IsBlank() const {
-  for (char c : value)
-    if (!kelp::IsWhiteSpace(c)) return false;
-  return true;
-}
+bool KelpText::IsBlank() const { return kelp::IsBlank(value); }
 
 KelpDeclaration::KelpDeclaration(const KelpDeclaration& copy) : KelpNode(KelpNode::DECLARATION) {
   copy.CopyTo(this);

@@ -32,9 +32,12 @@ namespace {
 // '>'; null when p holds another tag. Never reads past the terminator.
 inline const char* PastEndTag(const char* p, const KELP_STRING& name) {
   if (p[0] != '<' || p[1] != '/') return 0;
-  size_t n = name.size();
-  if (strncmp(p + 2, name.c_str(), n) != 0) return 0;
-  p += 2 + n;
+  p += 2;
+  // Names are short: a byte loop beats a call, and it stops at the terminator.
+  for (char c : name) {
+    if (*p != c) return 0;
+    ++p;
+  }
   while (kelp::IsWhiteSpace(*p)) ++p;
   return *p == '>' ? p + 1 : 0;
 }
@@ -154,10 +157,11 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       // even without parsing data, to report memory that runs out.
       text->parent = open;
       p = text->Parse(condense ? p : beforeSpace, data, encoding);
-      if (!keepBlank && text->IsBlank())
+      // Nodes made here are fresh, so they link without the checks of LinkEndChild.
+      if (!keepBlank && kelp::IsBlank(text->ValueStr()))
         delete text;
       else
-        open->LinkEndChild(text);
+        open->LinkAfter(text, open->lastChild);
     } else if (p[1] == '/') {
       const char* end = PastEndTag(p, open->value);
       if (!end) {
@@ -174,7 +178,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
         p = 0;
         break;
       }
-      open->LinkEndChild(node);
+      open->LinkAfter(node, open->lastChild);
       if (KelpElement* child = node->ToElement()) {
         bool hasContent = false;
         p = child->ParseStartTag(p, data, encoding, openDepth + 1, doc, &hasContent);
