@@ -16,7 +16,6 @@
 // spaces, as XML normalises them) or, leniently, unquoted (raw bytes up to white space,
 // '/' or '>'). A repeated attribute
 // name keeps the later value and ends the element parse.
-#include <cstring>
 
 #include "kelpdll.h"
 #include "model/error.h"
