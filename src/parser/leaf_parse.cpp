@@ -36,7 +36,7 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
       location = data->Cursor();
     }
 
-    const bool startsCdata = p && kelp::StringEqual(p, kCdataStart, false, encoding);
+    const bool startsCdata = p && *p == '<' && kelp::StringEqual(p, kCdataStart, false, encoding);
     if (cdata || startsCdata) {
       cdata = true;
       if (!startsCdata) {

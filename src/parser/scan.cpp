@@ -169,7 +169,10 @@ const char* TextRunEndScalar(const char* p, char first, bool condensing, bool ut
 namespace {
 
 inline bool AtEndTag(const char* p, const char* endTag, bool ignoreCase, KelpEncoding encoding) {
-  if (!ignoreCase && *p != *endTag) return *endTag == 0 && *p;
+  if (!ignoreCase) {
+    if (*p != *endTag) return *endTag == 0 && *p;
+    if (*endTag && !endTag[1]) return true;  // a one-byte end tag, the common "<"
+  }
   return StringEqual(p, endTag, ignoreCase, encoding);
 }
 
