@@ -20,26 +20,27 @@ const int kEntityCount = 5;
 // &amp; &lt; &gt; &quot; &apos;, in this order.
 extern const Entity entity[kEntityCount];
 
-// The classes below are asked once or more per byte of input, so they are inline.
+// The classes below are asked once or more per byte of input, so they are inline (and
+// constexpr, so that the scanners build their byte tables from them at compile time).
 
-inline bool IsAsciiLetter(unsigned char c) { return unsigned((c | 0x20) - 'a') < 26u; }
-inline bool IsAsciiDigit(unsigned char c) { return unsigned(c - '0') < 10u; }
+constexpr bool IsAsciiLetter(unsigned char c) { return unsigned((c | 0x20) - 'a') < 26u; }
+constexpr bool IsAsciiDigit(unsigned char c) { return unsigned(c - '0') < 10u; }
 
 // Nonzero when the byte may start (continue) a name: ASCII letters (and digits), and
 // every byte of 0x7F and above.
-inline int IsAlpha(unsigned char anyByte, KelpEncoding) {
+constexpr int IsAlpha(unsigned char anyByte, KelpEncoding) {
   return anyByte >= 127 || IsAsciiLetter(anyByte);
 }
-inline int IsAlphaNum(unsigned char anyByte, KelpEncoding) {
+constexpr int IsAlphaNum(unsigned char anyByte, KelpEncoding) {
   return anyByte >= 127 || IsAsciiLetter(anyByte) || IsAsciiDigit(anyByte);
 }
 // Tab, LF, VT, FF, CR and space.
-inline bool IsWhiteSpace(char c) {
+constexpr bool IsWhiteSpace(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return u == ' ' || unsigned(u - '\t') <= unsigned('\r' - '\t');
 }
 // A stream character: 256 and above is not white space; below, its low byte decides.
-inline bool IsWhiteSpace(int c) { return c < 256 && IsWhiteSpace(static_cast<char>(c & 0xFF)); }
+constexpr bool IsWhiteSpace(int c) { return c < 256 && IsWhiteSpace(static_cast<char>(c & 0xFF)); }
 // True when every byte of `text` is white space (an empty text too).
 inline bool IsBlank(const KELP_STRING& text) {
   for (char c : text)
@@ -47,7 +48,7 @@ inline bool IsBlank(const KELP_STRING& text) {
   return true;
 }
 // Folds ASCII A-Z only.
-inline int ToLower(int v, KelpEncoding) { return (v >= 'A' && v <= 'Z') ? v + ('a' - 'A') : v; }
+constexpr int ToLower(int v, KelpEncoding) { return (v >= 'A' && v <= 'Z') ? v + ('a' - 'A') : v; }
 
 // The UTF-8 byte-order mark, 0xEF 0xBB 0xBF, at `p`.
 inline bool IsByteOrderMark(const char* p) {

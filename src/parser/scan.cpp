@@ -26,35 +26,6 @@ bool condenseWhiteSpace = true;
 
 namespace {
 
-// Bits of kByteClass.
-const unsigned char kSpace = 1;     // white space
-const unsigned char kNameByte = 2;  // may continue a name
-const unsigned char kNameStart = 4;
-const unsigned char kStop = 8;        // the terminator or '&': always leaves a text run
-const unsigned char kValueStop = 16;  // kStop, tab, LF or CR: leaves an attribute value run
-
-struct ByteClassTable {
-  unsigned char bits[256];
-  ByteClassTable() : bits() {
-    for (int i = 0; i < 256; ++i) {
-      unsigned char b = static_cast<unsigned char>(i);
-      unsigned char v = 0;
-      if (IsWhiteSpace(static_cast<char>(b))) v |= kSpace;
-      if (IsAlphaNum(b, KELP_ENCODING_UNKNOWN) || b == '_' || b == '-' || b == '.' || b == ':')
-        v |= kNameByte;
-      if (IsAlpha(b, KELP_ENCODING_UNKNOWN) || b == '_') v |= kNameStart;
-      if (b == 0 || b == '&') v |= kStop | kValueStop;
-      if (b == '\t' || b == '\n' || b == '\r') v |= kValueStop;
-      bits[i] = v;
-    }
-  }
-};
-const ByteClassTable kByteClass;
-
-inline unsigned char ClassOf(const char* p) {
-  return kByteClass.bits[static_cast<unsigned char>(*p)];
-}
-
 // One step of the run rules at `p`: the position after the bytes a run takes there,
 // or `p` itself when the run ends at `p`. A plain byte is taken alone, a single space
 // before a plain byte when condensing (the rules would keep it as the one space they
@@ -202,17 +173,6 @@ const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding) {
     if (encoding != KELP_ENCODING_UTF8 || !IsSkippedSequence(p)) return p;
     p += 3;
   }
-}
-
-const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
-  name->clear();
-  assert(p);
-  if (!(ClassOf(p) & kNameStart)) return 0;
-  const char* start = p;
-  ++p;
-  while (ClassOf(p) & kNameByte) ++p;
-  name->append(start, p - start);  // cheaper than assign into the string just cleared
-  return p;
 }
 
 bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding encoding) {

@@ -2,9 +2,42 @@
 #ifndef KELP_PARSER_SCAN_H_
 #define KELP_PARSER_SCAN_H_
 
+#include <cassert>
+
 #include "kelpdll.h"
+#include "model/chars.h"
 
 namespace kelp {
+
+// Bits of kByteClass.
+const unsigned char kSpace = 1;     // white space
+const unsigned char kNameByte = 2;  // may continue a name
+const unsigned char kNameStart = 4;
+const unsigned char kStop = 8;        // the terminator or '&': always leaves a text run
+const unsigned char kValueStop = 16;  // kStop, tab, LF or CR: leaves an attribute value run
+
+struct ByteClassTable {
+  unsigned char bits[256];
+  constexpr ByteClassTable() : bits() {
+    for (int i = 0; i < 256; ++i) {
+      const unsigned char b = static_cast<unsigned char>(i);
+      unsigned char v = 0;
+      if (IsWhiteSpace(static_cast<char>(b))) v |= kSpace;
+      if (IsAlphaNum(b, KELP_ENCODING_UNKNOWN) || b == '_' || b == '-' || b == '.' || b == ':')
+        v |= kNameByte;
+      if (IsAlpha(b, KELP_ENCODING_UNKNOWN) || b == '_') v |= kNameStart;
+      if (b == 0 || b == '&') v |= kStop | kValueStop;
+      if (b == '\t' || b == '\n' || b == '\r') v |= kValueStop;
+      bits[i] = v;
+    }
+  }
+};
+// Built at compile time: a parse run from a static initializer finds it ready.
+inline constexpr ByteClassTable kByteClass;
+
+inline unsigned char ClassOf(const char* p) {
+  return kByteClass.bits[static_cast<unsigned char>(*p)];
+}
 
 // Text content and element content are condensed (runs of white space become one
 // space, leading and trailing white space dropped) while this is true. Nothing in the
@@ -18,7 +51,7 @@ inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding);
 const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding);
 // Reads a name into *name (emptied first). Returns the position after it, or null
 // when no name starts at `p`. REQUIRES: p is not null.
-const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding encoding);
+inline const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding encoding);
 // True when the text at `p` begins with `tag` (ASCII case folded when ignoreCase).
 bool StringEqual(const char* p, const char* tag, bool ignoreCase, KelpEncoding encoding);
 // True when the whole of `p` equals `name`, ASCII case folded.
@@ -59,6 +92,18 @@ inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
     if (c > ' ' && c != 0xEF) return p;
   }
   return SkipWhiteSpaceAt(p, encoding);
+}
+
+// Every element and attribute reads a name, so the loop is inline in the parsers.
+inline const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
+  name->clear();
+  assert(p);
+  if (!(ClassOf(p) & kNameStart)) return 0;
+  const char* start = p;
+  ++p;
+  while (ClassOf(p) & kNameByte) ++p;
+  name->append(start, p - start);  // cheaper than assign into the string just cleared
+  return p;
 }
 
 }  // namespace kelp
