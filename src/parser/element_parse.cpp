@@ -16,6 +16,7 @@
 // spaces, as XML normalises them) or, leniently, unquoted (raw bytes up to white space,
 // '/' or '>'). A repeated attribute
 // name keeps the later value and ends the element parse.
+#include <cstring>
 
 #include "kelpdll.h"
 #include "model/error.h"
@@ -31,12 +32,9 @@ namespace {
 // '>'; null when p holds another tag. Never reads past the terminator.
 inline const char* PastEndTag(const char* p, const KELP_STRING& name) {
   if (p[0] != '<' || p[1] != '/') return 0;
-  p += 2;
-  // Names are short: a byte loop beats a call, and it stops at the terminator.
-  for (char c : name) {
-    if (*p != c) return 0;
-    ++p;
-  }
+  const size_t n = name.size();
+  if (strncmp(p + 2, name.c_str(), n) != 0) return 0;
+  p += 2 + n;
   while (kelp::IsWhiteSpace(*p)) ++p;
   return *p == '>' ? p + 1 : 0;
 }

@@ -45,50 +45,81 @@ inline const char* RunStep(const char* p, char first, unsigned char stopMask, bo
 }
 
 #if defined(__SSE2__)
+// The first position at or after `p` whose byte `stopsIn` marks: it maps each 16-byte
+// block to a mask with one bit per byte that stops the scan.
+//
+// The scanner does not know where the input ends, so it reads whole 16-byte blocks at
+// 16-byte boundaries: such a block never crosses a page, and every caller's mask marks
+// the terminator, so no block after the one holding it is read. With `probeFirst` it
+// first reads the 16 bytes at `p` unaligned when they lie in one page, which finds a
+// short run's end in one step. The bytes around the string inside its first and last
+// block are read and ignored; AddressSanitizer would report them, so it does not
+// check this one function (its callers stay checked).
+template <bool probeFirst, typename StopsIn>
+__attribute__((no_sanitize_address)) inline const char* FirstStop(const char* p, StopsIn stopsIn) {
+  if (probeFirst && (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
+    const unsigned mask = stopsIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    if (mask) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
+  const char* block = p - offset;
+  unsigned mask =
+      stopsIn(_mm_load_si128(reinterpret_cast<const __m128i*>(block))) & (~0u << offset);
+  while (!mask) {
+    block += 16;
+    mask = stopsIn(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+  }
+  return block + __builtin_ctz(mask);
+}
+
+inline unsigned MaskOf(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+
+// The bytes of a block that are white space: ' ', or tab to carriage return.
+inline unsigned WhiteSpaceIn(__m128i v) {
+  const __m128i fromTab = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+  const __m128i tabToCr =
+      _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8('\r' - '\t')), fromTab);
+  return MaskOf(_mm_or_si128(tabToCr, _mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+}
+
 // First position at or after `p` whose byte may need the per-byte rules: the
 // terminator, '&', `first`, any byte up to ' ' when condensing (white space and the
 // rarer control bytes) except a single space before a plain byte, and any byte from
 // 0x80 when `highStops`. Every byte it steps over is one RunStep would take, alone or
 // inside a UTF-8 character.
-//
-// The scanner does not know where the input ends, so it reads whole 16-byte blocks at
-// 16-byte boundaries: such a block never crosses a page, and the terminator is a stop,
-// so no block after the one holding it is read. The bytes around the string inside
-// its first and last block are read and ignored; AddressSanitizer would report them,
-// so it does not check this one function (its callers stay checked).
-__attribute__((no_sanitize_address)) const char* SkipPlainBytes(const char* p, char first,
-                                                                bool condensing, bool highStops) {
-  const uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
-  const char* block = p - offset;
+const char* SkipPlainBytes(const char* p, char first, bool condensing, bool highStops) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i firstByte = _mm_set1_epi8(first);
   const __m128i space = _mm_set1_epi8(' ');
   const unsigned highMask = highStops ? 0xFFFFu : 0u;
-  unsigned skipBefore = ~0u << offset;
-  for (;;) {
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  return FirstStop<false>(p, [&](__m128i v) {
     __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, amp));
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(v, firstByte));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)) |
-                    (static_cast<unsigned>(_mm_movemask_epi8(v)) & highMask);
+    unsigned mask = MaskOf(stops) | (MaskOf(v) & highMask);
     if (condensing) {
-      const unsigned low =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v)));
-      const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
-      mask |= low;
+      mask |= MaskOf(_mm_cmpeq_epi8(_mm_min_epu8(v, space), v));
       // A space whose next byte is plain is taken with it; the next byte of the last
       // one lies in the next block, so that space stays a stop.
       const unsigned nextPlain = ~((mask | 0x10000u) >> 1);
-      mask &= ~(spaces & nextPlain);
+      mask &= ~(MaskOf(_mm_cmpeq_epi8(v, space)) & nextPlain);
     }
-    mask &= skipBefore;
-    if (mask) return block + __builtin_ctz(mask);
-    block += 16;
-    skipBefore = ~0u;
-  }
+    return mask;
+  });
 }
 #endif
+
+// The first byte at or after `p` that is not white space (the terminator is none).
+// Runs of white space are mostly short: a line break and an indentation.
+inline const char* WhiteSpaceRunEnd(const char* p) {
+#if defined(__SSE2__)
+  return FirstStop<true>(p, [](__m128i v) { return ~WhiteSpaceIn(v) & 0xFFFFu; });
+#else
+  while (ClassOf(p) & kSpace) ++p;
+  return p;
+#endif
+}
 
 // End of the longest run at `p` that the per-character rules would append unchanged:
 // bytes that are neither a stop byte, nor `first` (the end tag's first byte), nor
@@ -169,7 +200,7 @@ inline const char* TakeRunOrChar(const char* p, KELP_STRING* text, unsigned char
 const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding) {
   if (!p || !*p) return 0;
   for (;;) {
-    while (ClassOf(p) & kSpace) ++p;
+    p = WhiteSpaceRunEnd(p);
     if (encoding != KELP_ENCODING_UTF8 || !IsSkippedSequence(p)) return p;
     p += 3;
   }

@@ -90,6 +90,11 @@ inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
   if (p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c > ' ' && c != 0xEF) return p;
+    // Nor does the single space before an attribute.
+    if (c == ' ') {
+      const unsigned char next = static_cast<unsigned char>(p[1]);
+      if (next > ' ' && next != 0xEF) return p + 1;
+    }
   }
   return SkipWhiteSpaceAt(p, encoding);
 }
