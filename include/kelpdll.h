@@ -739,7 +739,7 @@ class KELP_API KelpElement : public KelpNode {
 
   /// Reads the start tag of this element, at nesting depth `depth`: its name and its
   /// attributes. Returns the position after its "/>" or '>' (then *hasContent is set),
-  /// or null. Errors go to `doc`.
+  /// or null. Errors go to `doc`. REQUIRES: p is neither white space nor the end.
   KELP_LOCAL const char* ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
                                        int depth, KelpDocument* doc, bool* hasContent);
   /// Reads the content after the start tag, and that of every element opened in it, up

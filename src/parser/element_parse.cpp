@@ -39,12 +39,70 @@ inline const char* PastEndTag(const char* p, const KELP_STRING& name) {
   return *p == '>' ? p + 1 : 0;
 }
 
+// The fields of the attribute being read. The start tag reads its attributes through
+// them without the virtual call, and without skipping white space it already skipped.
+struct AttributeParts {
+  KelpDocument* document;  // receives the errors
+  KelpCursor* location;
+  KELP_STRING* name;
+  KELP_STRING* value;
+};
+
+// Reads name, '=' and value at `p`, which is neither white space nor the terminator.
+// Returns the position after the value, or null. May throw std::bad_alloc.
+inline const char* ReadAttribute(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                 const AttributeParts& a) {
+  if (data) {
+    data->Stamp(p, encoding);
+    *a.location = data->Cursor();
+  }
+
+  const char* nameStart = p;
+  p = kelp::ReadName(p, a.name, encoding);
+  if (!p || !*p) {
+    kelp::RecordError(a.document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
+    return 0;
+  }
+
+  p = kelp::SkipWhiteSpace(p, encoding);
+  if (!p || !*p || *p != '=') {
+    kelp::RecordError(a.document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+    return 0;
+  }
+
+  p = kelp::SkipWhiteSpace(p + 1, encoding);
+  if (!p || !*p) {
+    kelp::RecordError(a.document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+    return 0;
+  }
+
+  if (*p == '\'' || *p == '"') return kelp::ReadAttributeValue(p + 1, a.value, *p, encoding);
+
+  // Unquoted: raw bytes, no references decoded.
+  const char* start = p;
+  while (*p && !kelp::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
+    if (*p == '\'' || *p == '"') {
+      a.value->assign(start, p - start);  // a declaration keeps what was read
+      kelp::RecordError(a.document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
+      return 0;
+    }
+    ++p;
+  }
+  a.value->assign(start, p - start);
+  return p;
+}
+
 }  // namespace
 
 const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
   KelpDocument* doc = kelp::DocumentOf(this, data);
   return kelp::ReportingOutOfMemory(doc, [&]() -> const char* {
     const int depth = kelp::DepthBelow(parent);
+    p = kelp::SkipWhiteSpace(p, encoding);
+    if (!p || !*p) {
+      kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
+      return 0;
+    }
     bool hasContent = false;
     p = ParseStartTag(p, data, encoding, depth, doc, &hasContent);
     if (!p || !hasContent) return p;
@@ -54,12 +112,6 @@ const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncodin
 
 const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
                                        int depth, KelpDocument* doc, bool* hasContent) {
-  p = kelp::SkipWhiteSpace(p, encoding);
-
-  if (!p || !*p) {
-    kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
-    return 0;
-  }
   if (data) {
     data->Stamp(p, encoding);
     location = data->Cursor();
@@ -111,7 +163,10 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     }
     attrib->SetDocument(doc);
     const char* attribStart = p;
-    p = attrib->Parse(p, data, encoding);
+    p = kelp::ReportingOutOfMemory(doc, [&] {
+      return ReadAttribute(p, data, encoding,
+                           {doc, &attrib->location, &attrib->name, &attrib->value});
+    });
     if (!p || !*p) {
       kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
       delete attrib;
@@ -201,44 +256,6 @@ const char* KelpAttribute::Parse(const char* p, KelpParsingData* data, KelpEncod
   return kelp::ReportingOutOfMemory(document, [&]() -> const char* {
     p = kelp::SkipWhiteSpace(p, encoding);
     if (!p || !*p) return 0;
-
-    if (data) {
-      data->Stamp(p, encoding);
-      location = data->Cursor();
-    }
-
-    const char* nameStart = p;
-    p = kelp::ReadName(p, &name, encoding);
-    if (!p || !*p) {
-      kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, nameStart, data, encoding);
-      return 0;
-    }
-
-    p = kelp::SkipWhiteSpace(p, encoding);
-    if (!p || !*p || *p != '=') {
-      kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
-      return 0;
-    }
-
-    p = kelp::SkipWhiteSpace(p + 1, encoding);
-    if (!p || !*p) {
-      kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
-      return 0;
-    }
-
-    if (*p == '\'' || *p == '"') return kelp::ReadAttributeValue(p + 1, &value, *p, encoding);
-
-    // Unquoted: raw bytes, no references decoded.
-    const char* start = p;
-    while (*p && !kelp::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
-      if (*p == '\'' || *p == '"') {
-        value.assign(start, p - start);  // a declaration keeps what was read
-        kelp::RecordError(document, KELP_ERROR_READING_ATTRIBUTES, p, data, encoding);
-        return 0;
-      }
-      ++p;
-    }
-    value.assign(start, p - start);
-    return p;
+    return ReadAttribute(p, data, encoding, {document, &location, &name, &value});
   });
 }

@@ -27,9 +27,9 @@ const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
 }  // namespace
 
 const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
-  return kelp::ReportingOutOfMemory(kelp::DocumentOf(this, data), [&]() -> const char* {
+  KelpDocument* doc = kelp::DocumentOf(this, data);
+  return kelp::ReportingOutOfMemory(doc, [&]() -> const char* {
     value.clear();
-    KelpDocument* doc = kelp::DocumentOf(this, data);
 
     if (data && p) {
       data->Stamp(p, encoding);
