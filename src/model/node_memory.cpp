@@ -35,7 +35,6 @@ namespace kelp {
 namespace node_memory {
 namespace {
 
-constexpr std::size_t kSlabSize = 64 * 1024;
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxSmall = 512;
 constexpr int kClasses = static_cast<int>(kMaxSmall / kGranule);
@@ -45,22 +44,13 @@ constexpr std::size_t kRegionSize = 64 * kSlabSize;  // slabs are cut from regio
 constexpr std::size_t kMaxCachedSlabs = 1024;  // 64 MiB
 constexpr std::size_t kMinCachedSlabs = 64;    // 4 MiB
 
-struct Block {
-  Block* next;
-};
-
-struct Heap;
-
-struct Slab {
-  Heap* owner;                 // null for a block above the largest size class
+// `owner` is &largeBlocks for a block above the largest size class.
+struct Slab : SlabFront {
   std::atomic<Block*> remote;  // blocks freed by other threads
-  Block* free;
-  std::size_t used;
   std::size_t blockSize;
   Slab* prev;
   Slab* next;
   int sizeClass;
-  bool full;  // on the owner's full list rather than its available list
 };
 constexpr std::size_t kHeader = (sizeof(Slab) + 63) & ~std::size_t{63};
 
@@ -89,11 +79,21 @@ struct SizeClass {
   std::atomic<bool> remotePending{false};
 };
 
+}  // namespace
+
 struct Heap {
   SizeClass classes[kClasses];
   std::atomic<bool> orphaned{false};
   Heap* nextOrphan = nullptr;
 };
+
+// The heap of every thread that has none yet (or any more): it never holds a slab, so
+// the inline allocation finds nothing there and needs no test for it.
+Heap noHeap;
+
+__attribute__((tls_model("initial-exec"))) __thread Heap* threadHeap = &noHeap;
+
+namespace {
 
 enum Mode { kUndecided, kPool, kGlobal };
 
@@ -110,8 +110,9 @@ std::atomic<std::size_t> largeBytes{0};
 std::atomic<int> mode{kUndecided};
 pthread_once_t keyOnce = PTHREAD_ONCE_INIT;
 pthread_key_t heapKey;
-
-__attribute__((tls_model("initial-exec"))) thread_local Heap* threadHeap = nullptr;
+// The owner of every block above the largest size class: no thread's heap, so a free
+// tells such a block from a small one of its own thread in the same comparison.
+Heap largeBlocks;
 
 class Locked {
  public:
@@ -133,9 +134,10 @@ int CurrentMode() {
 #endif
 }
 
-Slab* SlabOf(void* block) {
-  return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
-}
+// The size class of 1 <= size <= kMaxSmall.
+inline std::size_t ClassOf(std::size_t size) { return (size - 1) / kGranule; }
+
+Slab* SlabAt(void* block) { return static_cast<Slab*>(SlabOf(block)); }
 
 // Takes back the blocks other threads freed. The owner, or the lock for an orphan.
 void Drain(Slab* s) {
@@ -198,7 +200,7 @@ Slab* NewSlab(Heap* heap, int sizeClass) {
   if (!s) return nullptr;
   slabBytes.fetch_add(kSlabSize, std::memory_order_relaxed);
   std::size_t blockSize = (static_cast<std::size_t>(sizeClass) + 1) * kGranule;
-  new (s) Slab{heap, {nullptr}, nullptr, 0, blockSize, nullptr, nullptr, sizeClass, false};
+  new (s) Slab{{heap, nullptr, 0, false}, {nullptr}, blockSize, nullptr, nullptr, sizeClass};
   // Blocks are linked in address order, so a fresh slab is handed out front to back.
   char* first = reinterpret_cast<char*>(s) + kHeader;
   std::size_t count = (kSlabSize - kHeader) / blockSize;
@@ -253,7 +255,7 @@ void CollectRemote(Heap* heap, SizeClass& c) {
 
 void OrphanHeap(void* arg) {
   Heap* heap = static_cast<Heap*>(arg);
-  threadHeap = nullptr;
+  threadHeap = &noHeap;
   Locked hold;
   // Marked first: frees from now on take the lock instead of the remote lists.
   heap->orphaned.store(true, std::memory_order_release);
@@ -318,13 +320,19 @@ void* AllocateLarge(std::size_t size) {
   void* raw = nullptr;
   if (size > SIZE_MAX - kHeader || posix_memalign(&raw, kSlabSize, kHeader + size) != 0)
     return nullptr;
-  Slab* s = new (raw) Slab{nullptr, {nullptr}, nullptr, 1, size, nullptr, nullptr, -1, false};
+  Slab* s =
+      new (raw) Slab{{&largeBlocks, nullptr, 1, false}, {nullptr}, size, nullptr, nullptr, -1};
   largeBytes.fetch_add(size, std::memory_order_relaxed);
   return reinterpret_cast<char*>(s) + kHeader;
 }
 
-void* AllocateSlow(int sizeClass) {
-  Heap* heap = threadHeap ? threadHeap : AttachHeap();
+// Every allocation the inline path below does not serve: the first of a thread, the
+// global-heap mode, blocks above the largest class, and a current slab that ran dry.
+__attribute__((noinline)) void* AllocateSlow(std::size_t size) noexcept {
+  if (CurrentMode() != kPool) return ::operator new(size, std::nothrow);
+  if (size > kMaxSmall) return AllocateLarge(size);
+  int sizeClass = static_cast<int>(ClassOf(size ? size : 1));
+  Heap* heap = threadHeap != &noHeap ? threadHeap : AttachHeap();
   if (!heap) return nullptr;
   SizeClass& c = heap->classes[sizeClass];
   for (;;) {
@@ -372,14 +380,34 @@ void FreeRemote(Heap* heap, Slab* s, Block* b) {
   if (!pending.load(std::memory_order_relaxed)) pending.store(true, std::memory_order_release);
 }
 
+// Every free the inline path does not take: null, the global-heap mode, blocks above
+// the largest class, and blocks of other threads' slabs (or of any slab, from a thread
+// that has no heap yet).
+__attribute__((noinline)) void FreeSlow(void* block) noexcept {
+  if (!block) return;
+  if (CurrentMode() != kPool) {
+    ::operator delete(block);
+    return;
+  }
+  Slab* s = SlabAt(block);
+  Heap* heap = s->owner;
+  if (heap == &largeBlocks) {
+    largeBytes.fetch_sub(s->blockSize, std::memory_order_relaxed);
+    std::free(s);
+    return;
+  }
+  // Not this thread's own: the inline path takes all of those.
+  FreeRemote(heap, s, static_cast<Block*>(block));
+}
+
 }  // namespace
 
+// The two paths every node and attribute takes: only the pool mode gives a thread a
+// heap of its own, and a block's slab owner equal to it settles that the block is small
+// and the thread's own.
 void* Allocate(std::size_t size) noexcept {
-  if (CurrentMode() != kPool) return ::operator new(size, std::nothrow);
-  if (size > kMaxSmall) return AllocateLarge(size);
-  int sizeClass = size ? static_cast<int>((size - 1) / kGranule) : 0;
-  if (Heap* heap = threadHeap) {
-    if (Slab* s = heap->classes[sizeClass].available.head) {
+  if (__builtin_expect(size - 1 < kMaxSmall, 1)) {
+    if (Slab* s = threadHeap->classes[ClassOf(size)].available.head) {
       if (Block* b = s->free) {
         s->free = b->next;
         ++s->used;
@@ -387,32 +415,20 @@ void* Allocate(std::size_t size) noexcept {
       }
     }
   }
-  return AllocateSlow(sizeClass);
+  return AllocateSlow(size);
 }
 
 void Free(void* block) noexcept {
-  if (!block) return;
-  if (CurrentMode() != kPool) {
-    ::operator delete(block);
-    return;
-  }
-  Slab* s = SlabOf(block);
-  Heap* heap = s->owner;
-  if (!heap) {
-    largeBytes.fetch_sub(s->blockSize, std::memory_order_relaxed);
-    std::free(s);
-    return;
-  }
-  Block* b = static_cast<Block*>(block);
-  if (heap != threadHeap) {
-    FreeRemote(heap, s, b);
-    return;
-  }
-  b->next = s->free;
-  s->free = b;
-  --s->used;
-  if (s->full) MakeAvailable(heap, s);
-  if (s->used == 0) Emptied(heap, s, false);
+  Heap* heap = threadHeap;
+  if (__builtin_expect(heap != &noHeap && block != nullptr, 1) && FreeOwn(heap, block)) return;
+  FreeSlow(block);
+}
+
+// Taken once per slab that fills up and once per slab that empties.
+__attribute__((noinline)) void FreedToOwnSlab(SlabFront* front) noexcept {
+  Slab* s = static_cast<Slab*>(front);
+  if (s->full) MakeAvailable(s->owner, s);
+  if (s->used == 0) Emptied(s->owner, s, false);
 }
 
 bool UseGlobalHeap() noexcept {

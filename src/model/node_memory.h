@@ -21,6 +21,7 @@
 #define KELP_MODEL_NODE_MEMORY_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kelp {
 namespace node_memory {
@@ -49,6 +50,64 @@ struct Usage {
   std::size_t largeBytes;   // blocks above the largest size class
 };
 Usage CurrentUsage() noexcept;
+
+// The inline path of a free, for code that frees many blocks in a row (the teardown of
+// a tree): what the allocator's own Free does first, without the call.
+
+constexpr std::size_t kSlabSize = 64 * 1024;  // slabs are aligned to their size
+
+struct Block {
+  Block* next;
+};
+
+struct Heap;  // a thread's slabs, one list per size class
+
+// The start of every slab: all that a free on the slab owner's thread touches.
+struct SlabFront {
+  Heap* owner;       // the heap of the thread that allocates from it; never null
+  Block* free;       // blocks ready to be handed out
+  std::size_t used;  // blocks handed out and not yet back on `free`
+  bool full;         // on the owner's list of full slabs
+};
+
+inline SlabFront* SlabOf(void* block) {
+  return reinterpret_cast<SlabFront*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
+}
+
+// The calling thread's heap: never null, and &noHeap, which holds no slab, until the
+// thread takes memory in the pool mode. Only a real heap may be given to FreeOwn: no
+// other is known to own the slab a block's address leads to, and in the global-heap
+// mode there is no slab there.
+extern Heap noHeap;
+extern __thread Heap* threadHeap __attribute__((tls_model("initial-exec")));
+
+// After a free onto `s`, its owner's slab, left full or empty: moves or gives it back.
+void FreedToOwnSlab(SlabFront* s) noexcept;
+
+// Frees `block` (not null) when it is a small block from `heap`, the calling thread's
+// heap (not &noHeap), and returns true; otherwise does nothing and returns false.
+inline bool FreeOwn(Heap* heap, void* block) noexcept {
+  SlabFront* s = SlabOf(block);
+  if (__builtin_expect(s->owner != heap, 0)) return false;
+  Block* b = static_cast<Block*>(block);
+  b->next = s->free;
+  s->free = b;
+  if (__builtin_expect(--s->used == 0 || s->full, 0)) FreedToOwnSlab(s);
+  return true;
+}
+
+// Frees blocks as Free does, having looked up the thread's heap once. Lives on one
+// thread.
+class Freer {
+ public:
+  Freer() noexcept : heap_(threadHeap) {}
+  void operator()(void* block) noexcept {
+    if (heap_ == &noHeap || !FreeOwn(heap_, block)) Free(block);
+  }
+
+ private:
+  Heap* heap_;
+};
 
 }  // namespace node_memory
 }  // namespace kelp
