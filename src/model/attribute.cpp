@@ -68,11 +68,6 @@ void KelpAttribute::SetDoubleValue(double v) {
 
 KelpAttributeSet::KelpAttributeSet() { sentinel.next = sentinel.prev = &sentinel; }
 
-KelpAttributeSet::~KelpAttributeSet() {
-  assert(sentinel.next == &sentinel);
-  assert(sentinel.prev == &sentinel);
-}
-
 void KelpAttributeSet::Add(KelpAttribute* addMe) {
   // The check builds a string: without memory for it the attribute is added unchecked
   // rather than lost.

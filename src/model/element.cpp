@@ -27,16 +27,6 @@ void KelpElement::operator=(const KelpElement& base) {
       [this](const KelpElement& from) { from.CopyTo(this); });
 }
 
-KelpElement::~KelpElement() { ClearContents(); }
-
-void KelpElement::ClearContents() {
-  Clear();
-  while (KelpAttribute* attribute = attributeSet.First()) {
-    attributeSet.Remove(attribute);
-    delete attribute;
-  }
-}
-
 void KelpElement::CopyTo(KelpElement* target) const {
   KelpNode::CopyTo(target);
   kelp::CopyAttributes(*this, target);

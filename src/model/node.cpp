@@ -1,7 +1,5 @@
 // The child list of a node: linking, copying in, replacing, removing and walking.
-// Destroying a subtree never recurses: Clear() unlinks each node's children into the
-// list still to be destroyed before it deletes the node, so a chain of any depth is
-// destroyed with constant stack.
+// Destroying a subtree is in teardown.cpp.
 #include <cassert>
 
 #include "kelpdll.h"
@@ -24,24 +22,6 @@ KelpNode* CopyToInsert(KelpNode* self, const KelpNode& model) {
 
 KelpNode::KelpNode(NodeType _type)
     : KelpBase(), parent(0), type(_type), firstChild(0), lastChild(0), prev(0), next(0) {}
-
-KelpNode::~KelpNode() { Clear(); }
-
-void KelpNode::Clear() {
-  KelpNode* pending = firstChild;
-  firstChild = lastChild = 0;
-  while (pending) {
-    KelpNode* node = pending;
-    pending = node->next;
-    if (node->firstChild) {
-      // Its children go first in line, so destruction stays in document order.
-      node->lastChild->next = pending;
-      pending = node->firstChild;
-      node->firstChild = node->lastChild = 0;
-    }
-    delete node;
-  }
-}
 
 // The three list operations below are the only code that splices prev and next; every
 // insert, replace, remove and link goes through them.

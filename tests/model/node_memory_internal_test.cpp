@@ -123,6 +123,28 @@ TEST(NodeMemory, FreedTreesReturnTheirSlabs) {
   EXPECT_LE(HeldBytes(), base + (2u << 20));
 }
 
+// An element's attributes are freed in one walk of their list, children too, whether the
+// element dies or is assigned over; names and values both empty must not end the walk.
+TEST(NodeMemory, ElementsGiveBackEveryAttribute) {
+  if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
+  constexpr int kCount = 4000;
+  std::size_t base = HeldBytes();
+  KelpElement* element = new KelpElement("e");
+  KelpElement small("s");
+  for (int i = 0; i < kCount; ++i) {
+    element->SetAttribute(i == kCount / 2 ? "" : "a" + std::to_string(i), "");
+    element->LinkEndChild(new KelpText("t"));
+  }
+  EXPECT_GT(HeldBytes(), base + (3u << 18));
+  *element = small;
+  EXPECT_LE(HeldBytes(), base + (1u << 18));
+  for (int i = 0; i < kCount; ++i) element->SetAttribute("b" + std::to_string(i), "v");
+  element->SetAttribute("", "");
+  for (int i = 0; i < kCount; ++i) element->SetAttribute("c" + std::to_string(i), "v");
+  delete element;
+  EXPECT_LE(HeldBytes(), base + (1u << 18));
+}
+
 // Threads that allocate, hand blocks to each other and free them, while others end and
 // their heaps are adopted: every block stays whole and all memory comes back.
 TEST(NodeMemory, ThreadsSharingBlocksKeepThemWholeAndGiveThemBack) {
