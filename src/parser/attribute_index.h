@@ -27,7 +27,9 @@ class AttributeIndex {
  public:
   // The attribute of `set` named `name`, or null.
   KelpAttribute* Find(KelpAttributeSet* set, const KELP_STRING& name) {
-    return slots_ ? FindIndexed(name) : set->Find(name);
+    if (slots_) return FindIndexed(name);
+    // Most elements have one attribute or none: the first needs no walk.
+    return set->First() ? set->Find(name) : nullptr;
   }
   // Notes that `attribute`, whose name the last Find looked up in vain, was just added
   // to `set`. May throw std::bad_alloc.

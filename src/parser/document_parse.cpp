@@ -114,8 +114,7 @@ KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {
     KelpText* text = new (std::nothrow) KelpText("");
     if (text) text->SetCDATA(true);
     node = text;
-  } else if (second != '!' &&
-             (kelp::IsAlpha(static_cast<unsigned char>(second), encoding) || second == '_')) {
+  } else if (kelp::StartsElement(p)) {
     node = new (std::nothrow) KelpElement("");
   } else {
     node = new (std::nothrow) KelpUnknown();

@@ -225,13 +225,22 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       open = static_cast<KelpElement*>(open->parent);
       --openDepth;
     } else {
-      KelpNode* node = open->Identify(p, encoding);
+      // Elements, by far the most common markup, are made here; Identify tells the rest.
+      KelpNode* node;
+      KelpElement* child;
+      if (kelp::StartsElement(p)) {
+        node = child = new (std::nothrow) KelpElement("");
+        if (!child) kelp::RecordError(doc, KELP_ERROR_OUT_OF_MEMORY);
+      } else {
+        node = open->Identify(p, encoding);
+        child = node ? node->ToElement() : 0;
+      }
       if (!node) {
         p = 0;
         break;
       }
       open->LinkAfter(node, open->lastChild);
-      if (KelpElement* child = node->ToElement()) {
+      if (child) {
         bool hasContent = false;
         p = child->ParseStartTag(p, data, encoding, openDepth + 1, doc, &hasContent);
         if (p && hasContent) {

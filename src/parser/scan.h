@@ -99,6 +99,9 @@ inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
   return SkipWhiteSpaceAt(p, encoding);
 }
 
+// True when the '<' at `p` begins a start tag: a byte that may start a name follows.
+inline bool StartsElement(const char* p) { return ClassOf(p + 1) & kNameStart; }
+
 // Every element and attribute reads a name, so the loop is inline in the parsers.
 inline const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
   name->clear();
