@@ -36,6 +36,7 @@ inline void Added(void* p) {
   if (counting && p) {
     ++count.allocations;
     count.live += static_cast<long long>(malloc_usable_size(p));
+    if (count.live > count.peak) count.peak = count.live;
   }
 }
 

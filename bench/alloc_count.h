@@ -11,6 +11,7 @@ namespace bench {
 struct HeapCount {
   size_t allocations = 0;  // calls that returned a block (realloc counts as one)
   long long live = 0;      // usable bytes allocated minus usable bytes freed
+  long long peak = 0;      // the highest `live` reached
 };
 
 // False when this build cannot replace the allocator (under a sanitizer, which

@@ -213,6 +213,39 @@ bool WriteInputs(const std::vector<Input>& inputs, const std::string& folder) {
   return true;
 }
 
+namespace {
+
+// Every XML file directly in `folder`, as one set named after it; false when none is.
+bool LoadSet(const std::string& folder, const std::string& name, Input* set) {
+  set->name = name + "/";
+  std::string text;
+  for (const std::string& member : SortedEntries(folder)) {
+    const std::string file = folder + "/" + member;
+    if (!IsRegular(file) || !ReadFile(file, &text) || !LooksLikeXml(text)) continue;
+    set->bytes += text.size();
+    set->docs.push_back(std::move(text));
+  }
+  return !set->docs.empty();
+}
+
+bool LoadDocument(const std::string& path, const std::string& name, Input* in) {
+  std::string text;
+  if (!ReadFile(path, &text) || !LooksLikeXml(text)) return false;
+  in->name = name;
+  in->bytes = text.size();
+  in->docs.push_back(std::move(text));
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+}  // namespace
+
 bool LoadFolder(const std::string& folder, std::vector<Input>* inputs) {
   if (!IsDirectory(folder)) {
     fprintf(stderr, "kelp_bench: %s is not a folder\n", folder.c_str());
@@ -220,31 +253,23 @@ bool LoadFolder(const std::string& folder, std::vector<Input>* inputs) {
   }
   for (const std::string& name : SortedEntries(folder)) {
     const std::string path = folder + "/" + name;
-    std::string text;
-    if (IsRegular(path)) {
-      if (!ReadFile(path, &text) || !LooksLikeXml(text)) continue;
-      Input in;
-      in.name = name;
-      in.bytes = text.size();
-      in.docs.push_back(std::move(text));
+    Input in;
+    if (IsRegular(path) ? LoadDocument(path, name, &in)
+                        : IsDirectory(path) && LoadSet(path, name, &in))
       inputs->push_back(std::move(in));
-    } else if (IsDirectory(path)) {
-      Input set;
-      set.name = name + "/";
-      for (const std::string& member : SortedEntries(path)) {
-        const std::string file = path + "/" + member;
-        if (!IsRegular(file) || !ReadFile(file, &text) || !LooksLikeXml(text)) continue;
-        set.bytes += text.size();
-        set.docs.push_back(std::move(text));
-      }
-      if (!set.docs.empty()) inputs->push_back(std::move(set));
-    }
   }
   if (inputs->empty()) {
     fprintf(stderr, "kelp_bench: no XML files in %s\n", folder.c_str());
     return false;
   }
   return true;
+}
+
+bool LoadPath(const std::string& path, Input* in) {
+  const bool ok = IsDirectory(path) ? LoadSet(path, BaseName(path), in)
+                                    : LoadDocument(path, BaseName(path), in);
+  if (!ok) fprintf(stderr, "kelp_bench: no XML in %s\n", path.c_str());
+  return ok;
 }
 
 std::vector<Input> Generate(size_t scale) {

@@ -23,6 +23,10 @@ struct Input {
 // such files is one set. Sorted by name. Prints a message and returns false on errors.
 bool LoadFolder(const std::string& folder, std::vector<Input>* inputs);
 
+// One input from `path`: the document in a file, or the set of documents directly in a
+// folder (named as LoadFolder names them). Prints a message and returns false on errors.
+bool LoadPath(const std::string& path, Input* in);
+
 // Deterministic documents of a few shapes (records with attributes, prose with
 // entities, deep nesting, many small documents), about `scale` bytes each.
 std::vector<Input> Generate(size_t scale);

@@ -1,6 +1,7 @@
 // kelp_bench [FOLDER] [--scale=BYTES] [--gz-max=BYTES] [Google Benchmark flags]
 // kelp_bench --instr=[destroy/|print/]LIBRARY FILE
 // kelp_bench --dump=FOLDER [--scale=BYTES]
+// kelp_bench --peak=LIBRARY PATH
 //
 // Without a folder the inputs are generated (see inputs.h); --dump writes them out as
 // files instead of measuring them. The gzip rows, whose compression work dwarfs the
@@ -16,10 +17,17 @@
 // once inside kelp_bench_measured_print. A caller tells callgrind which function to
 // count (--toggle-collect); an uncounted warm-up comes first.
 //
+// --peak=LIBRARY builds the trees of PATH (a file, or a folder of documents as one set)
+// and prints what that took from the system: the growth of the process's resident
+// anonymous memory (heap, mapped pages, whatever allocator the library uses), of its
+// peak resident size, and of the bytes live in malloc. Meant for a fresh process per
+// measurement, since freed memory a process keeps would serve the next build for free.
+//
 // Every library pays for the memory it frees: each timed destroy ends by asking for
 // one large block, which makes glibc merge the freed small blocks then and there. The
 // parse+destroy rows build and destroy each document in turn; the halves rows time the
 // two halves apart (bench/run shows them as the parse and destroy rows).
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -350,11 +358,76 @@ int CountInstructions(const bench::Ops& ops, const std::string& what, const char
   return 0;
 }
 
+// Resident anonymous memory and peak resident size of this process, in bytes; -1 when
+// /proc does not tell.
+struct Resident {
+  long long anon = -1;
+  long long peak = -1;
+};
+
+Resident ReadResident() {
+  Resident r;
+  FILE* status = fopen("/proc/self/status", "r");
+  if (!status) return r;
+  char line[256];
+  long long kb;
+  while (fgets(line, sizeof line, status)) {
+    if (sscanf(line, "RssAnon: %lld kB", &kb) == 1) r.anon = kb * 1024;
+    if (sscanf(line, "VmHWM: %lld kB", &kb) == 1) r.peak = kb * 1024;
+  }
+  fclose(status);
+  return r;
+}
+
+// Lowers the peak resident size to the current one (Linux 4.0 and later); false when
+// the kernel does not allow it.
+bool ResetPeakResident() {
+  FILE* f = fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = fputs("5", f) >= 0;
+  return fclose(f) == 0 && ok;
+}
+
+int MeasurePeak(const bench::Ops& ops, const std::string& library, const char* path) {
+  const Parser* parser = FindParser(ops, library);
+  if (!parser || !parser->tree) {
+    fprintf(stderr, "kelp_bench: no tree-building %s in this build\n", library.c_str());
+    return 2;
+  }
+  Input in;
+  if (!bench::LoadPath(path, &in)) return 2;
+  std::vector<void*> trees;
+  trees.reserve(in.docs.size());
+  // What the input and the start-up left free goes back first, so that the build is
+  // served by the system, not by blocks an earlier step happened to leave behind.
+  malloc_trim(0);
+  const bool peakReset = ResetPeakResident();
+  const Resident before = ReadResident();
+  bench::StartHeapCount();
+  const bool ok = BuildAll(*parser, in, &trees);
+  const bench::HeapCount heap = bench::StopHeapCount();
+  const Resident after = ReadResident();
+  DestroyAll(*parser, &trees);
+  if (!ok) {
+    fprintf(stderr, "kelp_bench: %s rejects %s\n", library.c_str(), path);
+    return 1;
+  }
+  if (before.anon < 0 || after.anon < 0) {
+    fprintf(stderr, "kelp_bench: /proc/self/status gives no RssAnon\n");
+    return 2;
+  }
+  // library input bytes anon-growth peak-growth (-1: unknown) malloc-peak (-1: not counted)
+  printf("%s %s %zu %lld %lld %lld\n", library.c_str(), in.name.c_str(), in.bytes,
+         after.anon - before.anon, peakReset ? after.peak - before.peak : -1LL,
+         bench::HeapCountWorks() ? heap.peak : -1LL);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::string instr, dump;
+  std::string instr, dump, peak;
   std::vector<const char*> files;
   size_t scale = 4u << 20;
   size_t gz_max = 8u << 20;
@@ -367,6 +440,8 @@ int main(int argc, char** argv) {
       dump = argv[i] + 7;
     } else if (strncmp(argv[i], "--instr=", 8) == 0) {
       instr = argv[i] + 8;
+    } else if (strncmp(argv[i], "--peak=", 7) == 0) {
+      peak = argv[i] + 7;
     } else if (argv[i][0] == '-') {
       fprintf(stderr, "kelp_bench: unknown option %s\n", argv[i]);
       return 2;
@@ -383,6 +458,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     return CountInstructions(ops, instr, files[0]);
+  }
+  if (!peak.empty()) {
+    if (files.size() != 1) {
+      fprintf(stderr, "usage: kelp_bench --peak=LIBRARY PATH\n");
+      return 2;
+    }
+    return MeasurePeak(ops, peak, files[0]);
   }
   if (files.size() > 1) {
     fprintf(stderr, "usage: kelp_bench [FOLDER] [--scale=BYTES] [benchmark flags]\n");
