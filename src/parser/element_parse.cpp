@@ -208,7 +208,11 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       // As for a node identified at a '<': its parse finds the document through it
       // even without parsing data, to report memory that runs out.
       text->parent = open;
-      p = text->Parse(condense ? p : beforeSpace, data, encoding);
+      // Text here never starts at a '<', so it is never a CDATA section.
+      const char* start = condense ? p : beforeSpace;
+      p = kelp::ReportingOutOfMemory(doc, [&] {
+        return kelp::ReadPlainText(start, data, encoding, condense, &text->location, &text->value);
+      });
       // Nodes made here are fresh, so they link without the checks of LinkEndChild.
       if (!keepBlank && kelp::IsBlank(text->ValueStr()))
         delete text;

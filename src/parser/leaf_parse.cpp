@@ -29,36 +29,33 @@ const size_t kCdataStartLength = sizeof(kCdataStart) - 1;
 const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
   KelpDocument* doc = kelp::DocumentOf(this, data);
   return kelp::ReportingOutOfMemory(doc, [&]() -> const char* {
-    value.clear();
+    const bool startsCdata = p && *p == '<' && kelp::StringEqual(p, kCdataStart, false, encoding);
+    if (!cdata && !startsCdata)
+      return kelp::ReadPlainText(p, data, encoding, kelp::CondensesText(doc), &location, &value);
 
+    value.clear();
     if (data && p) {
       data->Stamp(p, encoding);
       location = data->Cursor();
     }
-
-    const bool startsCdata = p && *p == '<' && kelp::StringEqual(p, kCdataStart, false, encoding);
-    if (cdata || startsCdata) {
-      cdata = true;
-      if (!startsCdata) {
-        kelp::RecordError(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
-        return 0;
-      }
-      p += kCdataStartLength;
-      const char* end = p;
-      for (;;) {
-        end = strchr(end, ']');
-        if (!end) {
-          end = p + strlen(p);
-          break;
-        }
-        if (end[1] == ']' && end[2] == '>') break;
-        ++end;
-      }
-      value.assign(p, end - p);
-      return *end ? end + 3 : end;
+    cdata = true;
+    if (!startsCdata) {
+      kelp::RecordError(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
+      return 0;
     }
-
-    return kelp::ReadTextUntil(p, &value, kelp::CondensesText(doc), "<", false, encoding);
+    p += kCdataStartLength;
+    const char* end = p;
+    for (;;) {
+      end = strchr(end, ']');
+      if (!end) {
+        end = p + strlen(p);
+        break;
+      }
+      if (end[1] == ']' && end[2] == '>') break;
+      ++end;
+    }
+    value.assign(p, end - p);
+    return *end ? end + 3 : end;
   });
 }
 

@@ -49,6 +49,18 @@ auto ReportingOutOfMemory(KelpDocument* doc, Step step) -> decltype(step()) {
   }
 }
 
+// Reads plain text at `p` up to the next '<' (condensed when `condense`) into *value
+// and stamps *location where it starts: a text node's parse, which element content
+// calls directly for the text between its children. May throw std::bad_alloc.
+inline const char* ReadPlainText(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                 bool condense, KelpCursor* location, KELP_STRING* value) {
+  if (data && p) {
+    data->Stamp(p, encoding);
+    *location = data->Cursor();
+  }
+  return ReadTextUntil(p, value, condense, "<", false, encoding);
+}
+
 }  // namespace kelp
 
 #endif  // KELP_PARSER_NODE_DOCUMENT_H_
