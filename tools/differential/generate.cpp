@@ -89,7 +89,11 @@ class Writer {
     Misc();
     if (r_.Percent(15)) Doctype();
     Misc();
-    if (r_.Percent(95)) Element(0);
+    if (r_.Percent(2)) {
+      Deep();
+    } else if (r_.Percent(95)) {
+      Element(0);
+    }
     Misc();
     if (r_.Percent(5)) Element(0);  // a second root
     if (r_.Percent(5)) Text();      // text after the root
@@ -111,10 +115,20 @@ class Writer {
     out_ += r_.Pick(kNames);
   }
 
+  // A run of plain bytes of any length up to a few hundred, so that a special byte
+  // falls at every offset of the block scanners' words.
+  void PlainRun() {
+    for (size_t n = 1 + r_.Below(r_.Percent(20) ? 300 : 40); n > 0; --n)
+      out_ += static_cast<char>('a' + r_.Below(26));
+  }
+
   void Quoted(char quote) {
     out_ += quote;
     for (size_t n = r_.Below(5); n > 0; --n) {
-      switch (r_.Below(8)) {
+      switch (r_.Below(9)) {
+        case 7:
+          PlainRun();
+          break;
         case 0:
           out_ += r_.Pick(kReferences);
           break;
@@ -252,7 +266,10 @@ class Writer {
 
   void Text() {
     for (size_t n = 1 + r_.Below(6); n > 0; --n) {
-      switch (r_.Below(10)) {
+      switch (r_.Below(11)) {
+        case 9:
+          PlainRun();
+          break;
         case 0:
         case 1:
           Spaces();
@@ -341,6 +358,18 @@ class Writer {
     }
     MaybeSpaces(8);
     out_ += '>';
+  }
+
+  // Nesting around the parser's depth limit, with now and then text or an attribute.
+  void Deep() {
+    const size_t depth = 990 + r_.Below(20);
+    for (size_t i = 0; i < depth; ++i) {
+      out_ += "<d";
+      if (r_.Percent(5)) out_ += " a='1'";
+      out_ += '>';
+      if (r_.Percent(5)) Text();
+    }
+    for (size_t i = 0; i < depth; ++i) out_ += "</d>";
   }
 
   Random& r_;
