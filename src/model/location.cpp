@@ -258,8 +258,12 @@ __attribute__((always_inline)) inline const char* Walk(const char* p, const char
       continue;
     }
     const ptrdiff_t left = now - p;
-    const unsigned limit = left < 16 ? static_cast<unsigned>(left) : 16u;
-    const unsigned range = (1u << limit) - 1;
+    unsigned limit = 16;
+    unsigned range = 0xFFFFu;
+    if (left < 16) {
+      limit = static_cast<unsigned>(left);
+      range = (1u << limit) - 1;
+    }
     const __m128i v = kelp::LoadBlock(p);
     const unsigned specials = kelp::SpecialBytes(v, utf8) & range;
     if (!specials) {
@@ -268,7 +272,7 @@ __attribute__((always_inline)) inline const char* Walk(const char* p, const char
       continue;
     }
     const unsigned lf = kelp::LineFeeds(v) & range;
-    const unsigned tab = Mask(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))) & range;
+    const unsigned tab = specials == lf ? 0u : Mask(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))) & range;
     // The tabs that begin a line or the block: adding the bit after each LF (and the
     // first bit) to the tabs carries through the run of tabs there and clears it.
     const unsigned leadingTabs = tab & ~(tab + ((lf << 1) | 1));
@@ -283,7 +287,7 @@ __attribute__((always_inline)) inline const char* Walk(const char* p, const char
         continue;
       }
       const unsigned last = 31 - __builtin_clz(lf);
-      if (p[last + 1] != '\r') {
+      if (last + 1 < limit || p[limit] != '\r') {
         row += (lf & (lf - 1)) ? BitCount16(lf) : 1;
         const unsigned indent = static_cast<unsigned>(__builtin_ctz(~(tab >> (last + 1))));
         col = static_cast<int64_t>(indent) * tabsize + (limit - 1 - last - indent);

@@ -87,23 +87,35 @@ inline unsigned LineFeeds(__m128i v) {
 
 }  // namespace kelp
 
-// Takes spans of 1 to 16 bytes with nothing special in them but at most one LF.
+// Takes spans of 1 to 16 bytes with nothing special in them but at most one LF, which
+// the tabs that begin the next line may follow.
 inline bool KelpParsingData::StampShortSpan(const char* now, KelpEncoding encoding) {
   const uintptr_t span = static_cast<uintptr_t>(now - stamp);
   if (span - 1 >= 16 || !kelp::BlockInPage(stamp) || tabsize < 1) return false;
   const __m128i v = kelp::LoadBlock(stamp);
   const unsigned inSpan = (1u << span) - 1;
   const unsigned specials = kelp::SpecialBytes(v, encoding == KELP_ENCODING_UTF8) & inSpan;
-  const int last = INT_MAX - 1;  // the largest row or column stored
+  const int64_t last = INT_MAX - 1;  // the largest row or column stored
   if (specials) {
-    if ((specials & (specials - 1)) || specials != (kelp::LineFeeds(v) & inSpan)) return false;
     const unsigned at = static_cast<unsigned>(__builtin_ctz(specials));
-    if (stamp[at + 1] == '\r') return false;  // LF CR: one break, for the full rules
+    if ((kelp::LineFeeds(v) & inSpan) != 1u << at) return false;
+    const unsigned after = specials >> (at + 1);
+    unsigned indent = 0;
+    if (after) {
+      const unsigned tabs = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))) >> (at + 1));
+      if ((after & (after + 1)) || (after & ~tabs)) return false;
+      indent = static_cast<unsigned>(__builtin_ctz(~after));
+    } else if (at + 1 == span && *now == '\r') {
+      return false;  // LF CR: one break, for the full rules
+    }
     cursor.row += cursor.row < last;
-    cursor.col = static_cast<int>(span - 1 - at);
+    const int64_t col =
+        static_cast<int64_t>(indent) * tabsize + static_cast<int64_t>(span - 1 - at - indent);
+    cursor.col = static_cast<int>(col < last ? col : last);
   } else {
     const int64_t col = cursor.col + static_cast<int64_t>(span);
-    cursor.col = col < last ? static_cast<int>(col) : last;
+    cursor.col = static_cast<int>(col < last ? col : last);
   }
   stamp = now;
   return true;
