@@ -202,15 +202,12 @@ Slab* NewSlab(Heap* heap, int sizeClass) {
   std::size_t blockSize = (static_cast<std::size_t>(sizeClass) + 1) * kGranule;
   new (s) Slab{{heap, nullptr, 0, false}, {nullptr}, blockSize, nullptr, nullptr, sizeClass};
   // Blocks are linked in address order, so a fresh slab is handed out front to back.
-  char* first = reinterpret_cast<char*>(s) + kHeader;
-  std::size_t count = (kSlabSize - kHeader) / blockSize;
-  Block* next = nullptr;
-  for (std::size_t i = count; i-- > 0;) {
-    Block* b = reinterpret_cast<Block*>(first + i * blockSize);
-    b->next = next;
-    next = b;
-  }
-  s->free = next;
+  char* at = reinterpret_cast<char*>(s) + kHeader;
+  char* last = at + ((kSlabSize - kHeader) / blockSize - 1) * blockSize;
+  s->free = reinterpret_cast<Block*>(at);
+  for (; at != last; at += blockSize)
+    reinterpret_cast<Block*>(at)->next = reinterpret_cast<Block*>(at + blockSize);
+  reinterpret_cast<Block*>(last)->next = nullptr;
   return s;
 }
 
