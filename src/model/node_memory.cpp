@@ -39,6 +39,7 @@ constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxSmall = 512;
 constexpr int kClasses = static_cast<int>(kMaxSmall / kGranule);
 constexpr std::size_t kRegionSize = 64 * kSlabSize;  // slabs are cut from regions this large
+constexpr std::size_t kExtendBytes = 4096;           // what a fresh slab links first
 // Empty slabs are kept for the next tree: unmapping them would make every parse fault its
 // pages in again. A thread that ends trims the cache to the smaller bound.
 constexpr std::size_t kMaxCachedSlabs = 1024;  // 64 MiB
@@ -51,6 +52,12 @@ struct Slab : SlabFront {
   Slab* prev;
   Slab* next;
   int sizeClass;
+  // Blocks from `fresh` to `end` were never handed out and are not linked yet: a slab
+  // links them as it runs out, a page first and then as many as it linked before, so
+  // that a small tree does not make every size class it uses take a whole slab from the
+  // system, and a large one takes the slow path only a few times per slab.
+  char* fresh;
+  char* end;
 };
 constexpr std::size_t kHeader = (sizeof(Slab) + 63) & ~std::size_t{63};
 
@@ -200,15 +207,29 @@ Slab* NewSlab(Heap* heap, int sizeClass) {
   if (!s) return nullptr;
   slabBytes.fetch_add(kSlabSize, std::memory_order_relaxed);
   std::size_t blockSize = (static_cast<std::size_t>(sizeClass) + 1) * kGranule;
-  new (s) Slab{{heap, nullptr, 0, false}, {nullptr}, blockSize, nullptr, nullptr, sizeClass};
-  // Blocks are linked in address order, so a fresh slab is handed out front to back.
-  char* at = reinterpret_cast<char*>(s) + kHeader;
-  char* last = at + ((kSlabSize - kHeader) / blockSize - 1) * blockSize;
-  s->free = reinterpret_cast<Block*>(at);
-  for (; at != last; at += blockSize)
-    reinterpret_cast<Block*>(at)->next = reinterpret_cast<Block*>(at + blockSize);
-  reinterpret_cast<Block*>(last)->next = nullptr;
+  char* first = reinterpret_cast<char*>(s) + kHeader;
+  char* end = first + (kSlabSize - kHeader) / blockSize * blockSize;
+  new (s) Slab{
+      {heap, nullptr, 0, false}, {nullptr}, blockSize, nullptr, nullptr, sizeClass, first, end};
   return s;
+}
+
+// Links the next never used blocks (at least one) as the free list of `s`, whose free
+// list is empty; false when there are none. The owner only.
+bool Extend(Slab* s) {
+  if (s->fresh == s->end) return false;
+  char* at = s->fresh;
+  std::size_t linked = static_cast<std::size_t>(at - (reinterpret_cast<char*>(s) + kHeader));
+  std::size_t count = (linked > kExtendBytes ? linked : kExtendBytes) / s->blockSize;
+  char* last = at + (count ? count - 1 : 0) * s->blockSize;
+  if (last >= s->end) last = s->end - s->blockSize;
+  // In address order, so that a slab is handed out front to back.
+  s->free = reinterpret_cast<Block*>(at);
+  for (; at != last; at += s->blockSize)
+    reinterpret_cast<Block*>(at)->next = reinterpret_cast<Block*>(at + s->blockSize);
+  reinterpret_cast<Block*>(last)->next = nullptr;
+  s->fresh = last + s->blockSize;
+  return true;
 }
 
 // A slab of `heap` whose last block came back: its owner keeps it while it is the only
@@ -317,8 +338,8 @@ void* AllocateLarge(std::size_t size) {
   void* raw = nullptr;
   if (size > SIZE_MAX - kHeader || posix_memalign(&raw, kSlabSize, kHeader + size) != 0)
     return nullptr;
-  Slab* s =
-      new (raw) Slab{{&largeBlocks, nullptr, 1, false}, {nullptr}, size, nullptr, nullptr, -1};
+  Slab* s = new (raw) Slab{
+      {&largeBlocks, nullptr, 1, false}, {nullptr}, size, nullptr, nullptr, -1, nullptr, nullptr};
   largeBytes.fetch_add(size, std::memory_order_relaxed);
   return reinterpret_cast<char*>(s) + kHeader;
 }
@@ -335,6 +356,7 @@ __attribute__((noinline)) void* AllocateSlow(std::size_t size) noexcept {
   for (;;) {
     if (Slab* s = c.available.head) {
       if (!s->free) Drain(s);
+      if (!s->free) Extend(s);
       if (Block* b = s->free) {
         s->free = b->next;
         ++s->used;
