@@ -14,6 +14,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +39,9 @@ namespace {
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxSmall = 512;
 constexpr int kClasses = static_cast<int>(kMaxSmall / kGranule);
-constexpr std::size_t kRegionSize = 64 * kSlabSize;  // slabs are cut from regions this large
-constexpr std::size_t kExtendBytes = 4096;           // what a fresh slab links first
+constexpr std::size_t kRegionSize = 64 * kSlabSize;        // slabs are cut from regions this large
+constexpr std::size_t kExtendBytes = 4096;                 // what a fresh slab links first
+constexpr std::size_t kMaxExtendBytes = 4 * kExtendBytes;  // and at most later
 // Empty slabs are kept for the next tree: unmapping them would make every parse fault its
 // pages in again. A thread that ends trims the cache to the smaller bound.
 constexpr std::size_t kMaxCachedSlabs = 1024;  // 64 MiB
@@ -53,9 +55,9 @@ struct Slab : SlabFront {
   Slab* next;
   int sizeClass;
   // Blocks from `fresh` to `end` were never handed out and are not linked yet: a slab
-  // links them as it runs out, a page first and then as many as it linked before, so
-  // that a small tree does not make every size class it uses take a whole slab from the
-  // system, and a large one takes the slow path only a few times per slab.
+  // links them as it runs out, a page first and then as many as it linked before (up to
+  // four pages), so that a small tree does not make every size class it uses take a
+  // whole slab from the system, and a large one takes the slow path a few times a slab.
   char* fresh;
   char* end;
 };
@@ -220,7 +222,8 @@ bool Extend(Slab* s) {
   if (s->fresh == s->end) return false;
   char* at = s->fresh;
   std::size_t linked = static_cast<std::size_t>(at - (reinterpret_cast<char*>(s) + kHeader));
-  std::size_t count = (linked > kExtendBytes ? linked : kExtendBytes) / s->blockSize;
+  std::size_t bytes = std::min(std::max(linked, kExtendBytes), kMaxExtendBytes);
+  std::size_t count = bytes / s->blockSize;
   char* last = at + (count ? count - 1 : 0) * s->blockSize;
   if (last >= s->end) last = s->end - s->blockSize;
   // In address order, so that a slab is handed out front to back.
