@@ -42,6 +42,8 @@ void Emit(const std::string& name, const std::string& dump) {
   } else {
     printf("%s %016llx\n", name.c_str(), static_cast<unsigned long long>(Hash(dump)));
   }
+  // Every finished case is out before the next starts, so a crash names its case.
+  fflush(stdout);
 }
 
 void Configure(KelpDocument* doc, const CaseOptions& options) {
