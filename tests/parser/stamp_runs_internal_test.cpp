@@ -13,58 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "model/location.h"
-#include "parser/chars.h"
+#include "parser/reference_cursor.h"
 
 #include <sys/mman.h>
 
 namespace {
 
+using kelp_test::ReferenceCursor;
+
 const KelpEncoding U8 = KELP_ENCODING_UTF8;
 const KelpEncoding SB = KELP_ENCODING_LEGACY;
-
-// The counting rules applied one byte (or one UTF-8 character) at a time.
-struct ReferenceCursor {
-  int row = 0;
-  int col = 0;
-  const char* stamp;
-
-  void Stamp(const char* now, int tabsize, KelpEncoding encoding) {
-    if (tabsize < 1) return;
-    int r = row;
-    int c = col;
-    const char* p = stamp;
-    while (p < now) {
-      const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-      if (*u == 0) return;
-      if (*u == '\t') {
-        ++p;
-        c = (c / tabsize + 1) * tabsize;
-      } else if (*u == '\n' || *u == '\r') {
-        const char other = (*u == '\n') ? '\r' : '\n';
-        ++r;
-        c = 0;
-        ++p;
-        if (*p == other) ++p;
-      } else if (encoding == U8 && *u == 0xEF &&
-                 ((u[1] == 0xBB && u[2] == 0xBF) ||
-                  (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
-        p += 3;  // the mark and the two non-characters take no column
-      } else if (encoding == U8) {
-        // A lead byte and the continuation bytes that follow it, up to its length.
-        int n = kelp::utf8ByteTable[*u];
-        ++p;
-        while (--n > 0 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
-        ++c;
-      } else {
-        ++p;
-        ++c;
-      }
-    }
-    row = r;
-    col = c;
-    stamp = p;
-  }
-};
 
 struct Special {
   const char* name;
