@@ -238,14 +238,9 @@ bool StartsDeclaration(const char* p) {
   return !next || next == '?' || next == '>' || IsWhiteSpace(next);
 }
 
-const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
-                               KelpEncoding encoding) {
-  value->clear();
+const char* ReadAttributeValueRest(const char* p, KELP_STRING* value, char quote,
+                                   KelpEncoding encoding) {
   for (;;) {
-    const char* run = p;
-    while (!(ClassOf(run) & kValueStop) && *run != quote) ++run;
-    value->append(p, run - p);
-    p = run;
     const char c = *p;
     if (c == quote) return p + 1;
     if (!c) return p;
@@ -259,6 +254,9 @@ const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
       value->push_back(' ');  // a literal tab or line break
       p += (c == '\r' && p[1] == '\n') ? 2 : 1;
     }
+    const char* run = ValueRunEnd(p, quote);
+    value->append(p, run - p);
+    p = run;
   }
 }
 

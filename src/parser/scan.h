@@ -9,12 +9,14 @@
 
 namespace kelp {
 
-// Bits of kByteClass.
+// What a byte may be to the scanners, one table lookup per byte: the bits of kByteClass.
 const unsigned char kSpace = 1;     // white space
 const unsigned char kNameByte = 2;  // may continue a name
 const unsigned char kNameStart = 4;
-const unsigned char kStop = 8;        // the terminator or '&': always leaves a text run
-const unsigned char kValueStop = 16;  // kStop, tab, LF or CR: leaves an attribute value run
+const unsigned char kStop = 8;               // the terminator or '&': always leaves a text run
+const unsigned char kValueStop = 16;         // kStop, tab, LF or CR: leaves an attribute value run
+const unsigned char kEndsDoubleQuoted = 32;  // kValueStop or '"'
+const unsigned char kEndsSingleQuoted = 64;  // kValueStop or '\''
 
 struct ByteClassTable {
   unsigned char bits[256];
@@ -28,6 +30,8 @@ struct ByteClassTable {
       if (IsAlpha(b, KELP_ENCODING_UNKNOWN) || b == '_') v |= kNameStart;
       if (b == 0 || b == '&') v |= kStop | kValueStop;
       if (b == '\t' || b == '\n' || b == '\r') v |= kValueStop;
+      if ((v & kValueStop) || b == '"') v |= kEndsDoubleQuoted;
+      if ((v & kValueStop) || b == '\'') v |= kEndsSingleQuoted;
       bits[i] = v;
     }
   }
@@ -65,8 +69,12 @@ bool StartsDeclaration(const char* p);
 // space), as XML normalises attribute values; a reference still gives its character.
 // Returns the position after the quote, the terminator, or null on a malformed
 // character reference.
-const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
-                               KelpEncoding encoding);
+inline const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
+                                      KelpEncoding encoding);
+// The rest of ReadAttributeValue from `p`, the byte that ended a run of plain bytes,
+// appending to *value.
+const char* ReadAttributeValueRest(const char* p, KELP_STRING* value, char quote,
+                                   KelpEncoding encoding);
 // Reads text up to `endTag`, decoding references, condensing white space when trimming.
 // Returns the position after the end tag, the terminator, or null on a malformed
 // character reference.
@@ -112,6 +120,33 @@ inline const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding) {
   while (ClassOf(p) & kNameByte) ++p;
   name->append(start, p - start);  // cheaper than assign into the string just cleared
   return p;
+}
+
+// The end of a run of an attribute value's bytes that are copied as they stand: the
+// terminator, '&', a tab, a line break or the closing `quote` ends it.
+inline const char* ValueRunEnd(const char* p, char quote) {
+  if (quote == '"' || quote == '\'') {
+    const unsigned char stops = quote == '"' ? kEndsDoubleQuoted : kEndsSingleQuoted;
+    // Four bytes a step, each tested before the next is read: no read passes the byte
+    // that ends the run, and the terminator ends every run.
+    for (;; p += 4) {
+      if (ClassOf(p) & stops) return p;
+      if (ClassOf(p + 1) & stops) return p + 1;
+      if (ClassOf(p + 2) & stops) return p + 2;
+      if (ClassOf(p + 3) & stops) return p + 3;
+    }
+  }
+  while (!(ClassOf(p) & kValueStop) && *p != quote) ++p;
+  return p;
+}
+
+// Most values are one run up to the quote, read without a call.
+inline const char* ReadAttributeValue(const char* p, KELP_STRING* value, char quote,
+                                      KelpEncoding encoding) {
+  value->clear();
+  const char* run = ValueRunEnd(p, quote);
+  value->append(p, run - p);
+  return *run == quote ? run + 1 : ReadAttributeValueRest(run, value, quote, encoding);
 }
 
 }  // namespace kelp

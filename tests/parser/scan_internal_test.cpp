@@ -86,6 +86,50 @@ TEST(ReadName, TakesNameBytesRaw) {
   }
 }
 
+// One byte at a time, as the reference for the run-at-a-time value reader.
+const char* ReferenceReadValue(const char* p, std::string* value, char quote) {
+  value->clear();
+  for (;;) {
+    const char c = *p;
+    if (c == quote) return p + 1;
+    if (!c) return p;
+    if (c == '&') {
+      char decoded[kelp::kCharBytes] = {};
+      int len = 0;
+      p = kelp::GetChar(p, decoded, &len, U8);
+      if (!p) return nullptr;
+      value->append(decoded, len);
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      *value += ' ';
+      p += (c == '\r' && p[1] == '\n') ? 2 : 1;
+    } else {
+      *value += c;
+      ++p;
+    }
+  }
+}
+
+// Values of every length up to a few steps of the reader, ended by each kind of byte at
+// each place, with either quote: the closing quote, the other quote (which is kept),
+// the terminator, a reference, a tab, CR LF.
+TEST(ReadAttributeValue, AgreesWithOneByteAtATime) {
+  const char* const enders[] = {"\"", "'", "", "&lt;", "&#x41;", "&#6", "\t", "\r\n", "\r", "\n"};
+  for (char quote : {'"', '\''}) {
+    for (size_t length = 0; length <= 13; ++length) {
+      for (const char* ender : enders) {
+        for (const char* after : {"", "b\"c'", " x=\"1\""}) {
+          const std::string in = std::string(length, 'v') + ender + after;
+          std::string fast = "old", slow;
+          const char* got = kelp::ReadAttributeValue(in.c_str(), &fast, quote, U8);
+          const char* want = ReferenceReadValue(in.c_str(), &slow, quote);
+          ASSERT_EQ(got, want) << testing::PrintToString(in) << " quote " << quote;
+          ASSERT_EQ(fast, slow) << testing::PrintToString(in) << " quote " << quote;
+        }
+      }
+    }
+  }
+}
+
 TEST(StringEqual, IsAPrefixTestWithOptionalAsciiFolding) {
   EXPECT_TRUE(kelp::StringEqual("<?XML", "<?xml", true, SB));
   EXPECT_FALSE(kelp::StringEqual("<?XML", "<?xml", false, SB));
