@@ -307,4 +307,26 @@ TEST(ReadText, RunsGiveTheSameResultAsOneCharacterAtATime) {
   }
 }
 
+// The text between tags, condensed, has a reader of its own: every mix of plain runs,
+// white space of each kind and length, references good and bad, UTF-8 whole and broken
+// and a '<' or the end anywhere gives what one character at a time gives.
+TEST(ReadText, ElementTextGivesTheSameResultAsOneCharacterAtATime) {
+  const char* pieces[] = {
+      "word", "x",   " ",        "  ",     "\t",           "\n  ",  "\r\n",
+      "\v",   "&",   "&amp;",    "&#x20;", "&#6",          "&#32;", "&zz;",
+      "<",    "<b>", "\xC3\xA9", "\xC3",   "\xEF\xBB\xBF", "\x01",  "0123456789abcdefgh"};
+  std::mt19937 rng(777);
+  CondenseSetting condense(true);
+  for (int round = 0; round < 20000; ++round) {
+    std::string in;
+    for (int n = rng() % 10; n > 0; --n) in += pieces[rng() % (sizeof(pieces) / sizeof(*pieces))];
+    const KelpEncoding encoding = (rng() % 2) ? U8 : SB;
+    std::string fast = "old", slow;
+    const char* a = kelp::ReadText(in.c_str(), &fast, true, "<", false, encoding);
+    const char* b = ReferenceReadText(in.c_str(), &slow, true, "<", encoding);
+    ASSERT_EQ(a, b) << testing::PrintToString(in);
+    ASSERT_EQ(fast, slow) << testing::PrintToString(in);
+  }
+}
+
 }  // namespace
