@@ -100,6 +100,14 @@ class Generator {
     }
   }
 
+  // A comment or a CDATA section.
+  void Markup(const char* open, const char* close) {
+    Start();
+    doc_.text += open;
+    Characters();
+    doc_.text += close;
+  }
+
   void Element(int depth) {
     static const char* const kNames[] = {"a", "mime-type", "comment", "x_y",
                                          "\xC3\xA9l\xC3\xA9ment"};
@@ -128,16 +136,10 @@ class Generator {
       afterText = kind == 2;
       switch (kind) {
         case 0:
-          Start();
-          doc_.text += "<!--";
-          Characters();
-          doc_.text += "-->";
+          Markup("<!--", "-->");
           break;
         case 1:
-          Start();
-          doc_.text += "<![CDATA[";
-          Characters();
-          doc_.text += "]]>";
+          Markup("<![CDATA[", "]]>");
           break;
         case 2:
           // Text begins at its first byte that is not white space.

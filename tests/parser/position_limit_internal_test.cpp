@@ -44,10 +44,28 @@ const LimitCase kLimits[] = {
     {"TabsStopAtTheLimit", 0, kLast - 5, "<a>\t\t\t\t<b/></a>", 1, INT_MAX},
     {"ColumnsAfterALineBreakCountAgain", 0, kLast - 1, "<a>\n  <b/></a>", 2, 3},
     {"StartBeyondTheLimit", INT_MAX, INT_MAX, "<a><b/></a>", INT_MAX, INT_MAX},
+    // Short spans, counted without the full walk, stop at the same place.
+    {"OneBreakAtTheLimit", kLast, 0, "<a>\n<b/></a>", INT_MAX, 1},
+    {"ShortRunAtTheColumnLimit", 0, kLast - 1, "<a><b/></a>", 1, INT_MAX},
+    {"IndentAfterABreakAtTheLimit", kLast, 5, "<a>\n\t<b/></a>", INT_MAX, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, NearTheLimit, ::testing::ValuesIn(kLimits),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Tab stops far apart: an indent of two tabs is past what an int holds.
+TEST(NearTheLimit, WideTabStopsStopThereToo) {
+  const char* const kIndented[] = {"<a>\n\t\t<b/></a>",
+                                   "<a>\n\t\t"
+                                   "0123456789abcdef<b/></a>",
+                                   "<a>\t\t<b/></a>"};
+  for (const char* xml : kIndented) {
+    KelpDocument doc;
+    doc.SetTabSize(INT_MAX);
+    ASSERT_NE(doc.Parse(xml), nullptr) << doc.ErrorDesc();
+    EXPECT_EQ(doc.RootElement()->FirstChildElement("b")->Column(), INT_MAX) << xml;
+  }
+}
 
 TEST(NearTheLimit, ErrorPositionsStopThereToo) {
   const std::string xml = "<a>\n\n\n\n</b>";
