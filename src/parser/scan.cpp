@@ -260,15 +260,10 @@ const char* ReadAttributeValueRest(const char* p, KELP_STRING* value, char quote
   }
 }
 
-namespace {
-
-// ReadTextUntil condensing up to a plain "<": the text of element content, which a
-// document parse reads between almost every pair of tags, so it has a loop of its own
-// with the least work per text. It follows the per-character rules as the general loop
+// The least work per text. It follows the per-character rules as the general loop
 // does: leading and trailing white space dropped, each inner run of it one space. With
 // '<' ending runs, a run of plain bytes ends at the same byte in UTF-8 mode or not.
-__attribute__((noinline)) const char* ReadCondensedText(const char* p, KELP_STRING* text,
-                                                        KelpEncoding encoding) {
+const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding encoding) {
   text->clear();
   p = SkipWhiteSpace(p, encoding);
   if (!p) return p;
@@ -295,12 +290,8 @@ __attribute__((noinline)) const char* ReadCondensedText(const char* p, KELP_STRI
   }
 }
 
-}  // namespace
-
-const char* ReadTextUntil(const char* p, KELP_STRING* text, bool trimWhiteSpace, const char* endTag,
-                          bool ignoreCase, KelpEncoding encoding) {
-  if (trimWhiteSpace && condenseWhiteSpace && !ignoreCase && endTag[0] == '<' && !endTag[1])
-    return ReadCondensedText(p, text, encoding);
+const char* ReadTextUntilAny(const char* p, KELP_STRING* text, bool trimWhiteSpace,
+                             const char* endTag, bool ignoreCase, KelpEncoding encoding) {
   text->clear();
   const bool utf8 = encoding == KELP_ENCODING_UTF8;
   // With case folding the end tag may start with either case of its first byte; the

@@ -83,8 +83,13 @@ const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, con
 // ReadText without stepping over the end tag: returns the position where the end tag
 // starts (never the terminator then), the terminator, or null. Callers that leave the
 // end tag in place (text stops before a '<') need to know which of the two it was.
-const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
-                          const char* endTag, bool ignoreCase, KelpEncoding encoding);
+inline const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
+                                 const char* endTag, bool ignoreCase, KelpEncoding encoding);
+// The two ways ReadTextUntil reads: condensed text up to a plain "<", the text between
+// tags that a document parse reads most, in a loop of its own, and everything else.
+const char* ReadCondensedText(const char* in, KELP_STRING* text, KelpEncoding encoding);
+const char* ReadTextUntilAny(const char* in, KELP_STRING* text, bool trimWhiteSpace,
+                             const char* endTag, bool ignoreCase, KelpEncoding encoding);
 
 // End of the run of text at `p` that ReadText appends unchanged, with or without
 // white space condensed, in UTF-8 mode or not; `first` is the end tag's first byte.
@@ -147,6 +152,13 @@ inline const char* ReadAttributeValue(const char* p, KELP_STRING* value, char qu
   const char* run = ValueRunEnd(p, quote);
   value->append(p, run - p);
   return *run == quote ? run + 1 : ReadAttributeValueRest(run, value, quote, encoding);
+}
+
+inline const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
+                                 const char* endTag, bool ignoreCase, KelpEncoding encoding) {
+  if (trimWhiteSpace && condenseWhiteSpace && !ignoreCase && endTag[0] == '<' && !endTag[1])
+    return ReadCondensedText(in, text, encoding);
+  return ReadTextUntilAny(in, text, trimWhiteSpace, endTag, ignoreCase, encoding);
 }
 
 }  // namespace kelp
