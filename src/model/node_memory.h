@@ -96,18 +96,19 @@ inline bool FreeOwn(Heap* heap, void* block) noexcept {
   return true;
 }
 
-// Frees blocks as Free does, having looked up the thread's heap once. Lives on one
-// thread.
-class Freer {
- public:
-  Freer() noexcept : heap_(threadHeap) {}
-  void operator()(void* block) noexcept {
-    if (heap_ == &noHeap || !FreeOwn(heap_, block)) Free(block);
-  }
-
- private:
-  Heap* heap_;
-};
+// Calls `run` with a function object that frees blocks as Free does, for code that
+// frees many blocks in a row on one thread: the heap is looked up once, and the test
+// that guards FreeOwn is made once instead of for every block.
+template <typename Run>
+void WithFreer(Run run) {
+  Heap* heap = threadHeap;
+  if (heap == &noHeap)
+    run([](void* block) { Free(block); });
+  else
+    run([heap](void* block) {
+      if (!FreeOwn(heap, block)) Free(block);
+    });
+}
 
 }  // namespace node_memory
 }  // namespace kelp

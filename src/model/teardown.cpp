@@ -16,8 +16,8 @@
 namespace {
 
 // Does what `delete` does to an object of exactly that class.
-template <typename Kind>
-void DestroyExactly(Kind* object, kelp::node_memory::Freer& free) {
+template <typename Kind, typename Free>
+void DestroyExactly(Kind* object, Free& free) {
   object->Kind::~Kind();
   free(object);
 }
@@ -29,28 +29,29 @@ KelpNode::~KelpNode() {
 }
 
 __attribute__((flatten)) void KelpNode::Clear() {
-  kelp::node_memory::Freer free;
   KelpNode* pending = firstChild;
   firstChild = lastChild = 0;
-  while (pending) {
-    KelpNode* node = pending;
-    pending = node->next;
-    if (node->firstChild) {
-      // Its children go first in line, so destruction stays in document order.
-      node->lastChild->next = pending;
-      pending = node->firstChild;
-      node->firstChild = node->lastChild = 0;
+  kelp::node_memory::WithFreer([&pending](auto free) {
+    while (pending) {
+      KelpNode* node = pending;
+      pending = node->next;
+      if (node->firstChild) {
+        // Its children go first in line, so destruction stays in document order.
+        node->lastChild->next = pending;
+        pending = node->firstChild;
+        node->firstChild = node->lastChild = 0;
+      }
+      // The same class has the same type_info object; should a copy of it ever differ,
+      // the node merely takes the virtual path.
+      const std::type_info* kind = &typeid(*node);
+      if (kind == &typeid(KelpText))
+        DestroyExactly(static_cast<KelpText*>(node), free);
+      else if (kind == &typeid(KelpElement))
+        DestroyExactly(static_cast<KelpElement*>(node), free);
+      else
+        delete node;
     }
-    // The same class has the same type_info object; should a copy of it ever differ,
-    // the node merely takes the virtual path.
-    const std::type_info* kind = &typeid(*node);
-    if (kind == &typeid(KelpText))
-      DestroyExactly(static_cast<KelpText*>(node), free);
-    else if (kind == &typeid(KelpElement))
-      DestroyExactly(static_cast<KelpElement*>(node), free);
-    else
-      delete node;
-  }
+  });
 }
 
 KelpElement::~KelpElement() { ClearContents(); }
@@ -62,12 +63,13 @@ void KelpElement::ClearContents() {
   KelpAttribute* attribute = attributeSet.First();
   if (!attribute) return;
   KelpAttribute* end = attribute->prev;  // the set's sentinel
-  kelp::node_memory::Freer free;
-  while (attribute != end) {
-    KelpAttribute* following = attribute->next;
-    DestroyExactly(attribute, free);
-    attribute = following;
-  }
+  kelp::node_memory::WithFreer([attribute, end](auto free) mutable {
+    while (attribute != end) {
+      KelpAttribute* following = attribute->next;
+      DestroyExactly(attribute, free);
+      attribute = following;
+    }
+  });
   end->next = end->prev = end;
 }
 
