@@ -77,9 +77,13 @@ struct AttributeParts {
 };
 
 // Reads name, '=' and value at `p`, which is neither white space nor the terminator.
-// Returns the position after the value, or null. May throw std::bad_alloc.
-inline const char* ReadAttribute(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                 const AttributeParts& a) {
+// Returns the position after the value, or null. May throw std::bad_alloc. Forced
+// inline: the start tag reads nearly every attribute, and a call per attribute costs
+// more than the one extra copy in KelpAttribute::Parse.
+__attribute__((always_inline)) inline const char* ReadAttribute(const char* p,
+                                                                KelpParsingData* data,
+                                                                KelpEncoding encoding,
+                                                                const AttributeParts& a) {
   if (data) {
     data->Stamp(p, encoding);
     *a.location = data->Cursor();
