@@ -160,6 +160,33 @@ void Drain(Slab* s) {
   }
 }
 
+// Slabs past the cache, given back to the system a batch at a time: a large tree frees
+// its slabs in the order it took them, mostly side by side, and unmapping a run at once
+// costs far less than a slab at a time. Until then they serve new slabs first.
+constexpr std::size_t kUnmapBatch = 64;  // 4 MiB
+Slab* unmapBatch[kUnmapBatch];
+std::size_t unmapCount = 0;
+
+// Under the lock.
+void UnmapBatchLocked() {
+  std::sort(unmapBatch, unmapBatch + unmapCount);
+  for (std::size_t i = 0; i < unmapCount;) {
+    std::size_t j = i + 1;
+    while (j < unmapCount && reinterpret_cast<char*>(unmapBatch[j]) ==
+                                 reinterpret_cast<char*>(unmapBatch[j - 1]) + kSlabSize)
+      ++j;
+    munmap(unmapBatch[i], (j - i) * kSlabSize);
+    i = j;
+  }
+  unmapCount = 0;
+}
+
+// Under the lock.
+void UnmapLocked(Slab* s) {
+  unmapBatch[unmapCount++] = s;
+  if (unmapCount == kUnmapBatch) UnmapBatchLocked();
+}
+
 // Under the lock.
 void ReleaseLocked(Slab* s) {
   slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
@@ -167,14 +194,15 @@ void ReleaseLocked(Slab* s) {
     s->next = cache;
     cache = s;
     ++cachedSlabs;
-  } else {
-    munmap(s, kSlabSize);
+    return;
   }
+  UnmapLocked(s);
 }
 
 // Under the lock. A fresh region is mapped with room to spare and cut down to a
 // slab-aligned run, so every slab can be found by masking a block's address.
 Slab* TakeSlabLocked() {
+  if (unmapCount) return unmapBatch[--unmapCount];
   if (cache) {
     Slab* s = cache;
     cache = s->next;
@@ -299,8 +327,9 @@ void OrphanHeap(void* arg) {
     Slab* s = cache;
     cache = s->next;
     --cachedSlabs;
-    munmap(s, kSlabSize);
+    UnmapLocked(s);
   }
+  UnmapBatchLocked();
 }
 
 // A child of fork must not inherit the lock held by a thread it does not have.
@@ -466,7 +495,7 @@ Usage CurrentUsage() noexcept {
   usage.slabBytes = slabBytes.load(std::memory_order_relaxed);
   usage.largeBytes = largeBytes.load(std::memory_order_relaxed);
   Locked hold;
-  usage.cachedBytes = cachedSlabs * kSlabSize;
+  usage.cachedBytes = (cachedSlabs + unmapCount) * kSlabSize;
   return usage;
 }
 

@@ -9,9 +9,11 @@
 // - A block freed on a thread other than the one that allocated it goes onto its slab's
 //   lock-free remote list; the owning thread takes those blocks back when it runs short,
 //   so a tree built on one thread and destroyed on another does not make memory grow.
-// - A slab whose blocks are all free goes back to a process-wide cache, and past a small
-//   cache to the system. A thread that ends hands its slabs over (the next new thread
-//   adopts them) after giving its empty slabs back.
+// - A slab whose blocks are all free goes back to a process-wide cache, and past the
+//   cache to the system, a few MiB at a time. A thread that ends hands its slabs over
+//   (the next new thread adopts them) after giving its empty slabs back.
+// - A fresh slab links its blocks as it hands them out, so a small tree touches a page
+//   or so per size class rather than whole slabs.
 // - Blocks larger than the largest size class are separate allocations with a slab header
 //   of their own, so every block finds its slab by masking its address.
 // - Under AddressSanitizer everything goes to the global operator new, so the sanitizer

@@ -145,6 +145,28 @@ TEST(NodeMemory, ElementsGiveBackEveryAttribute) {
   EXPECT_LE(HeldBytes(), base + (1u << 18));
 }
 
+// Past the cache, empty slabs go back to the system (in batches); what is kept stays
+// usable, and memory taken again after that is whole.
+TEST(NodeMemory, SlabsPastTheCacheGoBackToTheSystem) {
+  if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
+  constexpr std::size_t kBlock = 512;
+  constexpr std::size_t kBlocks = (std::size_t{96} << 20) / kBlock;  // past the 64 MiB cache
+  std::vector<void*> blocks(kBlocks);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+      blocks[i] = nm::Allocate(kBlock);
+      ASSERT_NE(blocks[i], nullptr);
+      std::memset(blocks[i], round + 1, kBlock);
+    }
+    for (std::size_t i = 0; i < kBlocks; i += 997)
+      ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[kBlock - 1], round + 1);
+    for (void* p : blocks) nm::Free(p);
+    nm::Usage u = nm::CurrentUsage();
+    EXPECT_LE(u.cachedBytes, std::size_t{72} << 20);  // the cache and one batch at most
+    EXPECT_LE(u.slabBytes, std::size_t{4} << 20);
+  }
+}
+
 // Threads that allocate, hand blocks to each other and free them, while others end and
 // their heaps are adopted: every block stays whole and all memory comes back.
 TEST(NodeMemory, ThreadsSharingBlocksKeepThemWholeAndGiveThemBack) {
