@@ -82,16 +82,19 @@ struct SlabList {
   }
 };
 
+// Sixteen bytes, the size-class granule, so that the inline allocation finds its class
+// by masking the size.
 struct SizeClass {
   SlabList available;  // head is where allocations come from
   SlabList full;
-  std::atomic<bool> remotePending{false};
 };
+static_assert(sizeof(SizeClass) == kGranule, "a size class is as large as its granule");
 
 }  // namespace
 
 struct Heap {
   SizeClass classes[kClasses];
+  std::atomic<bool> remotePending[kClasses] = {};  // per class, see the top of this file
   std::atomic<bool> orphaned{false};
   Heap* nextOrphan = nullptr;
 };
@@ -355,7 +358,8 @@ Heap* AttachHeap() {
   }
   if (heap) {
     // Its slabs may have collected remote frees while no thread owned them.
-    for (SizeClass& c : heap->classes) c.remotePending.store(true, std::memory_order_relaxed);
+    for (std::atomic<bool>& pending : heap->remotePending)
+      pending.store(true, std::memory_order_relaxed);
   } else {
     void* raw = std::malloc(sizeof(Heap));
     if (!raw) return nullptr;
@@ -399,7 +403,7 @@ __attribute__((noinline)) void* AllocateSlow(std::size_t size) noexcept {
       c.full.Push(s);
       continue;
     }
-    if (c.remotePending.exchange(false, std::memory_order_acquire)) {
+    if (heap->remotePending[sizeClass].exchange(false, std::memory_order_acquire)) {
       CollectRemote(heap, c);
       if (c.available.head) continue;
     }
@@ -427,7 +431,7 @@ void FreeRemote(Heap* heap, Slab* s, Block* b) {
     b->next = head;
   } while (!s->remote.compare_exchange_weak(head, b, std::memory_order_release,
                                             std::memory_order_relaxed));
-  std::atomic<bool>& pending = heap->classes[s->sizeClass].remotePending;
+  std::atomic<bool>& pending = heap->remotePending[s->sizeClass];
   if (!pending.load(std::memory_order_relaxed)) pending.store(true, std::memory_order_release);
 }
 
