@@ -351,7 +351,10 @@ int CountInstructions(const bench::Ops& ops, const std::string& what, const char
     printf("%s %zu %zu\n", what.c_str(), text.size(), printed);
     return 0;
   }
-  kelp_bench_measured_destroy(parser, warm);
+  // The warm-up tree goes outside the measured function: callgrind counts every call
+  // of it, and one destroy is what the figure means.
+  parser->destroy(warm);
+  SettleHeap();
   void* tree = kelp_bench_measured_parse(parser, &text);
   kelp_bench_measured_destroy(parser, tree);
   printf("%s %zu\n", what.c_str(), text.size());
