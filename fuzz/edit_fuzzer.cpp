@@ -454,12 +454,21 @@ class Editor {
   void CopyConstruct() {
     KelpNode* node = Pick();
     if (!node || !Fits(*node)) return;
-    if (const KelpElement* e = node->ToElement()) return CopyOf(*e);
-    if (const KelpDocument* d = node->ToDocument()) return CopyOf(*d);
-    if (const KelpText* t = node->ToText()) return CopyOf(*t);
-    if (const KelpComment* c = node->ToComment()) return CopyOf(*c);
-    if (const KelpUnknown* u = node->ToUnknown()) return CopyOf(*u);
-    if (const KelpDeclaration* d = node->ToDeclaration()) return CopyOf(*d);
+    switch (static_cast<KelpNode::NodeType>(node->Type())) {
+      case KelpNode::ELEMENT:
+        return CopyOf(*node->ToElement());
+      case KelpNode::DOCUMENT:
+        return CopyOf(*node->ToDocument());
+      case KelpNode::TEXT:
+        return CopyOf(*node->ToText());
+      case KelpNode::COMMENT:
+        return CopyOf(*node->ToComment());
+      case KelpNode::UNKNOWN:
+        return CopyOf(*node->ToUnknown());
+      case KelpNode::DECLARATION:
+        return CopyOf(*node->ToDeclaration());
+    }
+    Fail("a node of no known kind");
   }
 
   template <typename Kind>
@@ -475,12 +484,26 @@ class Editor {
     // Assigned from itself or from a node above it, the target changes what it copies.
     bool settled = !Within(target, source);
     Expected expected(*source);
-    if (KelpElement* e = target->ToElement()) AssignTo(e, *source->ToElement());
-    if (KelpDocument* d = target->ToDocument()) AssignTo(d, *source->ToDocument());
-    if (KelpText* t = target->ToText()) AssignTo(t, *source->ToText());
-    if (KelpComment* c = target->ToComment()) AssignTo(c, *source->ToComment());
-    if (KelpUnknown* u = target->ToUnknown()) AssignTo(u, *source->ToUnknown());
-    if (KelpDeclaration* d = target->ToDeclaration()) AssignTo(d, *source->ToDeclaration());
+    switch (static_cast<KelpNode::NodeType>(target->Type())) {
+      case KelpNode::ELEMENT:
+        AssignTo(target->ToElement(), *source->ToElement());
+        break;
+      case KelpNode::DOCUMENT:
+        AssignTo(target->ToDocument(), *source->ToDocument());
+        break;
+      case KelpNode::TEXT:
+        AssignTo(target->ToText(), *source->ToText());
+        break;
+      case KelpNode::COMMENT:
+        AssignTo(target->ToComment(), *source->ToComment());
+        break;
+      case KelpNode::UNKNOWN:
+        AssignTo(target->ToUnknown(), *source->ToUnknown());
+        break;
+      case KelpNode::DECLARATION:
+        AssignTo(target->ToDeclaration(), *source->ToDeclaration());
+        break;
+    }
     if (settled) expected.Check(*target, "an assigned node prints differently");
   }
 

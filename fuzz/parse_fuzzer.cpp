@@ -15,17 +15,24 @@ namespace {
 // strings, the form in which copies take them.
 bool SameTree(const KelpNode* a, const KelpNode* b) {
   if (a->Type() != b->Type() || strcmp(a->Value(), b->Value()) != 0) return false;
-  const KelpElement* ea = a->ToElement();
-  const KelpElement* eb = b->ToElement();
-  if (ea) {
-    const KelpAttribute* x = ea->FirstAttribute();
-    const KelpAttribute* y = eb->FirstAttribute();
-    for (; x && y; x = x->Next(), y = y->Next())
-      if (strcmp(x->Name(), y->Name()) != 0 || strcmp(x->Value(), y->Value()) != 0) return false;
-    if (x || y) return false;
+  switch (static_cast<KelpNode::NodeType>(a->Type())) {
+    case KelpNode::ELEMENT: {
+      const KelpAttribute* x = a->ToElement()->FirstAttribute();
+      const KelpAttribute* y = b->ToElement()->FirstAttribute();
+      for (; x && y; x = x->Next(), y = y->Next())
+        if (strcmp(x->Name(), y->Name()) != 0 || strcmp(x->Value(), y->Value()) != 0) return false;
+      if (x || y) return false;
+      break;
+    }
+    case KelpNode::TEXT:
+      if (a->ToText()->CDATA() != b->ToText()->CDATA()) return false;
+      break;
+    case KelpNode::DECLARATION:
+    case KelpNode::DOCUMENT:
+    case KelpNode::COMMENT:
+    case KelpNode::UNKNOWN:
+      break;
   }
-  const KelpText* ta = a->ToText();
-  if (ta && ta->CDATA() != b->ToText()->CDATA()) return false;
   const KelpNode* ca = a->FirstChild();
   const KelpNode* cb = b->FirstChild();
   for (; ca && cb; ca = ca->NextSibling(), cb = cb->NextSibling())

@@ -64,21 +64,31 @@ bool OpenDoctype(const std::string& v) {
 }
 
 bool RawPartsReadBack(const KelpNode* node) {
-  if (node->ToUnknown() && OpenDoctype(node->ValueStr())) return false;
-  if (const KelpText* text = node->ToText()) {
-    if (!text->CDATA() && HoldsHexReference(text->ValueStr())) return false;
-  }
-  if (const KelpElement* element = node->ToElement()) {
-    for (const KelpAttribute* a = element->FirstAttribute(); a; a = a->Next())
-      if (HoldsHexReference(a->NameString()) || HoldsHexReference(a->ValueStr())) return false;
-  }
-  if (const KelpComment* comment = node->ToComment()) {
-    const std::string& body = comment->ValueStr();
-    if (body.find('&') != std::string::npos || body.find("-->") != std::string::npos) return false;
-  }
-  if (const KelpDeclaration* decl = node->ToDeclaration()) {
-    for (const char* field : {decl->Version(), decl->Encoding(), decl->Standalone()})
-      if (strpbrk(field, "&\"")) return false;
+  switch (static_cast<KelpNode::NodeType>(node->Type())) {
+    case KelpNode::DOCUMENT:
+      break;
+    case KelpNode::UNKNOWN:
+      if (OpenDoctype(node->ValueStr())) return false;
+      break;
+    case KelpNode::TEXT:
+      if (!node->ToText()->CDATA() && HoldsHexReference(node->ValueStr())) return false;
+      break;
+    case KelpNode::ELEMENT:
+      for (const KelpAttribute* a = node->ToElement()->FirstAttribute(); a; a = a->Next())
+        if (HoldsHexReference(a->NameString()) || HoldsHexReference(a->ValueStr())) return false;
+      break;
+    case KelpNode::COMMENT: {
+      const std::string& body = node->ValueStr();
+      if (body.find('&') != std::string::npos || body.find("-->") != std::string::npos)
+        return false;
+      break;
+    }
+    case KelpNode::DECLARATION: {
+      const KelpDeclaration* decl = node->ToDeclaration();
+      for (const char* field : {decl->Version(), decl->Encoding(), decl->Standalone()})
+        if (strpbrk(field, "&\"")) return false;
+      break;
+    }
   }
   for (const KelpNode* child = node->FirstChild(); child; child = child->NextSibling())
     if (!RawPartsReadBack(child)) return false;

@@ -411,7 +411,8 @@ class KELP_API KelpNode : public KelpBase {
   explicit KelpNode(NodeType type);
 
   /// Copies the whole value (an embedded NUL too) and the user data pointer, nothing
-  /// else.
+  /// else. Each kind below has a CopyTo of its own that calls this one and then copies
+  /// that kind's own data; its copy constructor, assignment and Clone are built on it.
   void CopyTo(KelpNode* target) const {
     target->value = value;
     target->userData = userData;
@@ -726,7 +727,6 @@ class KELP_API KelpElement : public KelpNode {
   bool Accept(KelpVisitor* visitor) const override;
 
  protected:
-  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpElement* target) const;
   /// Destroys the children and the attributes.
   void ClearContents();
@@ -776,7 +776,6 @@ class KELP_API KelpComment : public KelpNode {
   bool Accept(KelpVisitor* visitor) const override;
 
  protected:
-  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpComment* target) const { KelpNode::CopyTo(target); }
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
 };
@@ -813,7 +812,6 @@ class KELP_API KelpText : public KelpNode {
 
  protected:
   KelpNode* Clone() const override;
-  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpText* target) const;
 
   /// True when the value is empty or all white space.
@@ -866,7 +864,6 @@ class KELP_API KelpDeclaration : public KelpNode {
   bool Accept(KelpVisitor* visitor) const override;
 
  protected:
-  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpDeclaration* target) const;
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
 
@@ -906,7 +903,6 @@ class KELP_API KelpUnknown : public KelpNode {
   bool Accept(KelpVisitor* visitor) const override;
 
  protected:
-  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpUnknown* target) const { KelpNode::CopyTo(target); }
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
 };
@@ -1037,19 +1033,18 @@ class KELP_API KelpDocument : public KelpNode {
   void StreamIn(std::istream* in, KELP_STRING* tag) override;
 
  private:
-  /// Copies this node's own data into `target`; the copy operations and Clone use it.
   void CopyTo(KelpDocument* target) const;
   /// Stores the name a load by name is given; false (the error recorded) when memory
   /// runs out.
   KELP_LOCAL bool TakeName(const char* filename);
 
-  bool error;
-  int errorId;
+  bool error = false;
+  int errorId = 0;
   KELP_STRING errorDesc;
-  int tabsize;
+  int tabsize = 4;
   KelpCursor errorLocation;
-  bool useBom;
-  bool keepWhiteSpace;
+  bool useBom = false;
+  bool keepWhiteSpace = false;
 };
 
 /// Null-safe navigation: every step from a handle that wraps null, or that finds

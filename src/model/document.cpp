@@ -51,13 +51,7 @@ void ReserveMessageRoom(KELP_STRING* desc) {
 
 }  // namespace
 
-KelpDocument::KelpDocument()
-    : KelpNode(KelpNode::DOCUMENT),
-      error(false),
-      errorId(0),
-      tabsize(4),
-      useBom(false),
-      keepWhiteSpace(false) {
+KelpDocument::KelpDocument() : KelpNode(KelpNode::DOCUMENT) {
   ReserveMessageRoom(&errorDesc);
   ClearError();
 }
@@ -71,13 +65,7 @@ KelpDocument::KelpDocument(const KELP_STRING& documentName) : KelpDocument() {
 }
 
 // The copy keeps errorId 0 and no error location: only the flag and message travel.
-KelpDocument::KelpDocument(const KelpDocument& copy)
-    : KelpNode(KelpNode::DOCUMENT),
-      error(false),
-      errorId(0),
-      tabsize(4),
-      useBom(false),
-      keepWhiteSpace(false) {
+KelpDocument::KelpDocument(const KelpDocument& copy) : KelpNode(KelpNode::DOCUMENT) {
   ReserveMessageRoom(&errorDesc);
   copy.CopyTo(this);
 }

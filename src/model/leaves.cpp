@@ -3,7 +3,7 @@
 #include <new>
 
 #include "kelpdll.h"
-#include "model/chars.h"
+#include "model/char_tables.h"
 #include "model/tree.h"
 
 namespace {

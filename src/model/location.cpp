@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/chars.h"
+#include "model/char_tables.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/chars.h"
+#include "model/char_tables.h"
 #include "output/sink.h"
 
 #if defined(__GNUC__)

@@ -14,9 +14,9 @@
 #include "kelpdll.h"
 #include "model/error.h"
 #include "model/location.h"
-#include "parser/chars.h"
+#include "parser/char_decode.h"
 #include "parser/doctype.h"
-#include "parser/node_document.h"
+#include "parser/parse_context.h"
 #include "parser/scan.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "parser/chars.h"
+#include "parser/char_decode.h"
 
 namespace kelp {
 

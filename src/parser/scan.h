@@ -5,7 +5,7 @@
 #include <cassert>
 
 #include "kelpdll.h"
-#include "model/chars.h"
+#include "model/char_tables.h"
 
 namespace kelp {
 

@@ -19,9 +19,9 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
-#include "parser/chars.h"
+#include "parser/char_decode.h"
 #include "parser/doctype.h"
-#include "parser/node_document.h"
+#include "parser/parse_context.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #define KELP_TESTS_PARSER_REFERENCE_CURSOR_H_
 
 #include "kelpdll.h"
-#include "model/chars.h"
+#include "model/char_tables.h"
 
 namespace kelp_test {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/chars.h"
+#include "parser/char_decode.h"
 #include "parser/scan.h"
 
 namespace {

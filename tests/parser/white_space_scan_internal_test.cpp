@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/chars.h"
+#include "model/char_tables.h"
 #include "parser/scan.h"
 
 #include <sys/mman.h>

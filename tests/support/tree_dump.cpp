@@ -1,5 +1,7 @@
 #include "support/tree_dump.h"
 
+#include <assert.h>
+
 namespace kelp_test {
 namespace {
 
@@ -15,25 +17,36 @@ std::string DumpChildren(const KelpNode* node, const char* separator) {
 }  // namespace
 
 std::string DumpNode(const KelpNode* node) {
-  if (const KelpElement* e = node->ToElement()) {
-    std::string out = "E(" + e->ValueStr() + ")";
-    if (const KelpAttribute* a = e->FirstAttribute()) {
-      out += "[";
-      for (; a; a = a->Next()) {
-        out += a->NameString() + "=" + a->ValueStr();
-        if (a->Next()) out += ",";
+  // Every kind, no default: a new kind does not build until the dump shows it.
+  switch (static_cast<KelpNode::NodeType>(node->Type())) {
+    case KelpNode::ELEMENT: {
+      const KelpElement* e = node->ToElement();
+      std::string out = "E(" + e->ValueStr() + ")";
+      if (const KelpAttribute* a = e->FirstAttribute()) {
+        out += "[";
+        for (; a; a = a->Next()) {
+          out += a->NameString() + "=" + a->ValueStr();
+          if (a->Next()) out += ",";
+        }
+        out += "]";
       }
-      out += "]";
+      if (!e->NoChildren()) out += "{" + DumpChildren(e, ",") + "}";
+      return out;
     }
-    if (!e->NoChildren()) out += "{" + DumpChildren(e, ",") + "}";
-    return out;
+    case KelpNode::TEXT:
+      return (node->ToText()->CDATA() ? "D'" : "T'") + node->ValueStr() + "'";
+    case KelpNode::COMMENT:
+      return "C'" + node->ValueStr() + "'";
+    case KelpNode::UNKNOWN:
+      return "U'" + node->ValueStr() + "'";
+    case KelpNode::DECLARATION: {
+      const KelpDeclaration* d = node->ToDeclaration();
+      return std::string("X(") + d->Version() + "," + d->Encoding() + "," + d->Standalone() + ")";
+    }
+    case KelpNode::DOCUMENT:
+      return DumpChildren(node, " ");
   }
-  if (const KelpText* t = node->ToText()) return (t->CDATA() ? "D'" : "T'") + t->ValueStr() + "'";
-  if (node->ToComment()) return "C'" + node->ValueStr() + "'";
-  if (node->ToUnknown()) return "U'" + node->ValueStr() + "'";
-  if (const KelpDeclaration* d = node->ToDeclaration())
-    return std::string("X(") + d->Version() + "," + d->Encoding() + "," + d->Standalone() + ")";
-  if (node->ToDocument()) return DumpChildren(node, " ");
+  assert(!"a node of no known kind");
   return "?";
 }
 

@@ -1,5 +1,6 @@
 #include "dump.h"
 
+#include <assert.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -16,12 +17,29 @@ void Position(const KelpBase& base, std::string* out) {
   Number(base.Column(), out);
 }
 
+// Every kind, no default: a new kind does not build until the dump names it.
+const char* KindName(KelpNode::NodeType type) {
+  switch (type) {
+    case KelpNode::DOCUMENT:
+      return "document";
+    case KelpNode::ELEMENT:
+      return "element";
+    case KelpNode::COMMENT:
+      return "comment";
+    case KelpNode::UNKNOWN:
+      return "unknown";
+    case KelpNode::TEXT:
+      return "text";
+    case KelpNode::DECLARATION:
+      return "declaration";
+  }
+  assert(!"a node of no known kind");
+  return "type?";
+}
+
 void Node(const KelpNode& node, int depth, std::string* out) {
   out->append(static_cast<size_t>(depth) * 2, ' ');
-  static const char* const kTypes[] = {"document", "element", "comment",
-                                       "unknown",  "text",    "declaration"};
-  int type = node.Type();
-  *out += type >= 0 && type <= 5 ? kTypes[type] : "type?";
+  *out += KindName(static_cast<KelpNode::NodeType>(node.Type()));
   *out += ' ';
   Position(node, out);
   *out += ' ';

@@ -19,7 +19,7 @@ namespace {
 int CheckStrictly(const LoadInfo& info) {
   WellFormedError error;
   if (CheckWellFormed(info.text, &error)) return kExitOk;
-  std::string lines = NormaliseLineEnds(info.text.data(), info.text.size());
+  std::string lines = CopyWithNormalizedLineEnds(info.text.data(), info.text.size());
   PrintDiagnostic(info.display, error.row, error.col, error.message.c_str(), &lines);
   return kExitFailed;
 }

@@ -162,7 +162,7 @@ void SetInputEncoding(const std::string& name) {
                                   : KELP_ENCODING_UNKNOWN;
 }
 
-std::string NormaliseLineEnds(const char* p, size_t n) {
+std::string CopyWithNormalizedLineEnds(const char* p, size_t n) {
   std::string out(p, n);
   out.resize(kelp::NormalizeLineEnds(&out[0], out.size()));
   return out;

@@ -41,7 +41,7 @@ bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool
 
 // The text as the loader sees it: carriage returns and CR LF pairs become line feeds, and
 // everything from the first NUL byte on is dropped.
-std::string NormaliseLineEnds(const char* p, size_t n);
+std::string CopyWithNormalizedLineEnds(const char* p, size_t n);
 
 }  // namespace kelp_tool
 

@@ -16,42 +16,60 @@ namespace kelp_tool {
 
 namespace {
 
-class Counter : public KelpVisitor {
- public:
-  bool VisitEnter(const KelpElement& /*element*/, const KelpAttribute* attribute) override {
-    ++elements;
-    if (++depth_ > max_depth) max_depth = depth_;
-    for (; attribute; attribute = attribute->Next()) ++attributes;
-    return true;
-  }
-  bool VisitExit(const KelpElement& /*element*/) override {
-    --depth_;
-    return true;
-  }
-  bool Visit(const KelpText& text) override {
-    ++(text.CDATA() ? cdata : texts);
-    return true;
-  }
-  bool Visit(const KelpComment& /*comment*/) override {
-    ++comments;
-    return true;
-  }
-  bool Visit(const KelpDeclaration& /*declaration*/) override {
-    ++declarations;
-    return true;
-  }
-  bool Visit(const KelpUnknown& /*unknown*/) override {
-    ++unknowns;
-    return true;
-  }
-
+struct Counts {
   unsigned long long elements = 0, attributes = 0, texts = 0, cdata = 0, comments = 0,
                      declarations = 0, unknowns = 0;
-  int max_depth = 0;
+  int maxDepth = 0;
 
- private:
-  int depth_ = 0;
+  // One switch over every kind, with no default: a kind added to the library does not
+  // build here until it is counted.
+  // `depth` counts the document as 0, so a root element is at 1.
+  void Count(const KelpNode& node, int depth) {
+    switch (static_cast<KelpNode::NodeType>(node.Type())) {
+      case KelpNode::DOCUMENT:
+        break;
+      case KelpNode::ELEMENT:
+        ++elements;
+        if (depth > maxDepth) maxDepth = depth;
+        for (const KelpAttribute* a = node.ToElement()->FirstAttribute(); a; a = a->Next())
+          ++attributes;
+        break;
+      case KelpNode::TEXT:
+        ++(node.ToText()->CDATA() ? cdata : texts);
+        break;
+      case KelpNode::COMMENT:
+        ++comments;
+        break;
+      case KelpNode::DECLARATION:
+        ++declarations;
+        break;
+      case KelpNode::UNKNOWN:
+        ++unknowns;
+        break;
+    }
+  }
 };
+
+// Depth first without recursion: a tree may be as deep as the parser allows.
+Counts CountNodes(const KelpDocument& doc) {
+  Counts counts;
+  int depth = 0;
+  const KelpNode* node = &doc;
+  while (node) {
+    counts.Count(*node, depth);
+    if (const KelpNode* child = node->FirstChild()) {
+      node = child;
+      ++depth;
+      continue;
+    }
+    while (node != &doc && !node->NextSibling()) {
+      node = node->Parent();
+      --depth;
+    }
+    node = node == &doc ? nullptr : node->NextSibling();
+  }
+  return counts;
+}
 
 }  // namespace
 
@@ -77,8 +95,7 @@ int RunStats(const Arguments& args) {
     if (compressed && stat(name.c_str(), &st) == 0) stored = static_cast<size_t>(st.st_size);
   }
 
-  Counter counter;
-  doc.Accept(&counter);
+  const Counts counter = CountNodes(doc);
   printf("file:          %s\n", info.display.c_str());
   if (compressed)
     printf("input size:    %zu bytes (%zu uncompressed)\n", stored, text_size);
@@ -91,7 +108,7 @@ int RunStats(const Arguments& args) {
   printf("comments:      %llu\n", counter.comments);
   printf("declarations:  %llu\n", counter.declarations);
   printf("unknown:       %llu\n", counter.unknowns);
-  printf("max depth:     %d\n", counter.max_depth);
+  printf("max depth:     %d\n", counter.maxDepth);
   printf("load time:     %.3f ms\n", info.seconds * 1e3);
   if (info.seconds > 0)
     printf("throughput:    %.1f MB/s\n", static_cast<double>(text_size) / info.seconds / 1e6);

@@ -1,8 +1,8 @@
 // Byte classes, UTF-8 lengths and the predefined entities: the tables that reading and
 // writing text share, so the parser and the output agree on them by construction.
 // Classes are fixed tables, never the host's locale.
-#ifndef KELP_MODEL_CHARS_H_
-#define KELP_MODEL_CHARS_H_
+#ifndef KELP_MODEL_CHAR_TABLES_H_
+#define KELP_MODEL_CHAR_TABLES_H_
 
 #include "kelpdll.h"
 
@@ -77,4 +77,4 @@ inline const char* SkipUtf8Character(const char* p) {
 
 }  // namespace kelp
 
-#endif  // KELP_MODEL_CHARS_H_
+#endif  // KELP_MODEL_CHAR_TABLES_H_

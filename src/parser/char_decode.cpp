@@ -4,7 +4,7 @@
 // Character references are decoded leniently: the digits are read backwards from the
 // ';' to the '#' (or 'x') and any code point below 0x200000 is encoded. An '&' that
 // starts no known reference is kept as it is.
-#include "parser/chars.h"
+#include "parser/char_decode.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What every node parse shares: the document that receives its errors, and the one
 // place where running out of memory during a parse is caught.
-#ifndef KELP_PARSER_NODE_DOCUMENT_H_
-#define KELP_PARSER_NODE_DOCUMENT_H_
+#ifndef KELP_PARSER_PARSE_CONTEXT_H_
+#define KELP_PARSER_PARSE_CONTEXT_H_
 
 #include <new>
 
@@ -63,4 +63,4 @@ inline const char* ReadPlainText(const char* p, KelpParsingData* data, KelpEncod
 
 }  // namespace kelp
 
-#endif  // KELP_PARSER_NODE_DOCUMENT_H_
+#endif  // KELP_PARSER_PARSE_CONTEXT_H_

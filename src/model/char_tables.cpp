@@ -3,7 +3,7 @@
 // reads the same in every program: every byte of 0x7F and above is a letter (how
 // non-ASCII names pass in UTF-8 and in single-byte code pages), no byte of 0x80 and
 // above is white space.
-#include "model/chars.h"
+#include "model/char_tables.h"
 
 namespace kelp {
 

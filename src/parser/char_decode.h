@@ -1,10 +1,10 @@
 // Reading characters: one character of input with its references decoded, and UTF-8
 // encoding. The byte classes and tables they build on are shared with the output.
-#ifndef KELP_PARSER_CHARS_H_
-#define KELP_PARSER_CHARS_H_
+#ifndef KELP_PARSER_CHAR_DECODE_H_
+#define KELP_PARSER_CHAR_DECODE_H_
 
 #include "kelpdll.h"
-#include "model/chars.h"
+#include "model/char_tables.h"
 
 namespace kelp {
 
@@ -28,4 +28,4 @@ void ConvertUTF32ToUTF8(unsigned long input, char* output, int* length);
 
 }  // namespace kelp
 
-#endif  // KELP_PARSER_CHARS_H_
+#endif  // KELP_PARSER_CHAR_DECODE_H_

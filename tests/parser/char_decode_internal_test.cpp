@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/chars.h"
+#include "parser/char_decode.h"
 
 namespace {
 
