@@ -117,7 +117,10 @@ enum {
   KELP_ERROR_NULL_OR_EOF = 14,
   KELP_ERROR_PARSING_CDATA = 15,
   KELP_ERROR_DOCUMENT_NOT_AT_ROOT = 16,
-  KELP_ERROR_STRING_COUNT = 17
+  /// A gzip load met a damaged or cut stream ("Error in compressed data."); no position.
+  /// A file that cannot be opened or read is KELP_ERROR_OPENING_FILE.
+  KELP_ERROR_COMPRESSED_DATA = 17,
+  KELP_ERROR_STRING_COUNT = 18
 };
 
 /// Results of the attribute value queries.

@@ -4,7 +4,8 @@
 //
 // zlib's gzread hands back what it decoded before it met a damaged or truncated
 // stream, and only a later call reports the failure, so the reader's error state is
-// consulted once the data ends: a damaged file must not load as a shortened document.
+// consulted once the data ends: a damaged file must not load as a shortened document,
+// and it records KELP_ERROR_COMPRESSED_DATA, not the missing file's error.
 // An empty stream is not tested here; the parse reports it (and, being a parse, clears
 // any earlier error first).
 #include <stdlib.h>
@@ -16,6 +17,24 @@
 #include "files/load_text.h"
 #include "kelpdll.h"
 #include "model/error.h"
+
+namespace {
+
+// What a failed gzip read records. Damaged data and a stream cut short are faults of the
+// file's content, not of opening or reading it, and must not read as a missing file.
+int ReadFailure(int zerr) {
+  switch (zerr) {
+    case Z_DATA_ERROR:  // a corrupt deflate stream or a wrong check value
+    case Z_BUF_ERROR:   // the compressed data ended before the stream did
+      return KELP_ERROR_COMPRESSED_DATA;
+    case Z_MEM_ERROR:
+      return KELP_ERROR_OUT_OF_MEMORY;
+    default:  // Z_ERRNO (the read itself failed), a handle not open for reading
+      return KELP_ERROR_OPENING_FILE;
+  }
+}
+
+}  // namespace
 
 bool KelpDocument::LoadFileGZ(KelpEncoding encoding) { return LoadFileGZ(Value(), encoding); }
 
@@ -50,10 +69,10 @@ bool KelpDocument::LoadFileGZ(void* gzHandle, KelpEncoding encoding) {
     return false;
   }
   int zerr = Z_OK;
-  if (read == kelp::kChunkedReadOk) gzerror(file, &zerr);
+  gzerror(file, &zerr);
   if (read == kelp::kChunkedReadFailed || (zerr != Z_OK && zerr != Z_STREAM_END)) {
     free(buf);
-    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
+    kelp::RecordError(this, ReadFailure(zerr));
     return false;
   }
   bool ok = kelp::ParseLoadedText(this, buf, length, encoding);

@@ -30,6 +30,7 @@ constexpr const char* kErrorString[KELP_ERROR_STRING_COUNT] = {
     "Error null (0) or unexpected EOF found in input stream.",
     "Error parsing CDATA.",
     "Error when KelpDocument added to document, because KelpDocument can only be at the root.",
+    "Error in compressed data.",
 };
 
 constexpr size_t LongestMessage() {

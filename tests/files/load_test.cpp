@@ -215,6 +215,7 @@ std::string DamagedGz(const TempDir& tmp, const char* name, int kind) {
   if (kind == 0) bytes[bytes.size() - 8] ^= 0x55;  // CRC of the trailer
   if (kind == 1) bytes.resize(bytes.size() - 12);  // stream cut short
   if (kind == 2) bytes = bytes.substr(0, 10) + "not deflate data at all";
+  if (kind == 3) bytes.resize(10);  // the header alone: cut before any data
   kelp_test::WritePlain(path, bytes);
   return path;
 }
@@ -270,17 +271,22 @@ const EarlyFailure kEarlyFailures[] = {
      [](KelpDocument& doc, const TempDir& tmp) {
        return doc.LoadFileGZ(DamagedGz(tmp, "crc.gz", 0).c_str());
      },
-     KELP_ERROR_OPENING_FILE, false},
+     KELP_ERROR_COMPRESSED_DATA, false},
     {"GzTruncated",
      [](KelpDocument& doc, const TempDir& tmp) {
        return doc.LoadFileGZ(DamagedGz(tmp, "cut.gz", 1).c_str());
      },
-     KELP_ERROR_OPENING_FILE, false},
+     KELP_ERROR_COMPRESSED_DATA, false},
     {"GzGarbageAfterHeader",
      [](KelpDocument& doc, const TempDir& tmp) {
        return doc.LoadFileGZ(DamagedGz(tmp, "junk.gz", 2).c_str());
      },
-     KELP_ERROR_OPENING_FILE, false},
+     KELP_ERROR_COMPRESSED_DATA, false},
+    {"GzHeaderOnly",
+     [](KelpDocument& doc, const TempDir& tmp) {
+       return doc.LoadFileGZ(DamagedGz(tmp, "head.gz", 3).c_str());
+     },
+     KELP_ERROR_COMPRESSED_DATA, false},
     {"GzWriteHandle",
      [](KelpDocument& doc, const TempDir& tmp) {
        gzFile file = gzopen(tmp.Path("out.gz").c_str(), "wb");

@@ -71,6 +71,7 @@ const ErrorRow kErrors[] = {
     {KELP_ERROR_DOCUMENT_NOT_AT_ROOT,
      "Error when KelpDocument added to document, because KelpDocument can only be at the "
      "root."},
+    {KELP_ERROR_COMPRESSED_DATA, "Error in compressed data."},
 };
 
 class ErrorTable : public ::testing::TestWithParam<ErrorRow> {};
