@@ -13,11 +13,38 @@ if(TARGET interface_tests)
     KELP_NM="${CMAKE_NM}"
     KELP_LIBRARY_FILE="$<TARGET_FILE:${kelp_shared}>"
     KELP_STATIC_LIBRARY_FILE="$<TARGET_FILE:kelp_static>")
+  target_compile_definitions(interface_tests PRIVATE
+    KELP_PUBLIC_HEADER="${PROJECT_SOURCE_DIR}/include/kelpdll.h")
   add_dependencies(interface_tests kelp_static ${kelp_shared})
 endif()
 
 find_program(KELP_PKG_CONFIG NAMES pkg-config pkgconf)
 find_program(KELP_READELF NAMES readelf)
+
+# The binary interface against the checked-in list of it (interface/abi.txt), which
+# `update_abi_list` writes anew; the list is of a GCC build, others skip the test.
+if(TARGET interface_tests AND KELP_READELF)
+  set(abi_args
+    -DLIST=${CMAKE_CURRENT_SOURCE_DIR}/interface/abi.txt
+    -DLIBRARY=$<TARGET_FILE:${kelp_shared}>
+    -DNM=${CMAKE_NM} -DREADELF=${KELP_READELF} -DCXX=${CMAKE_CXX_COMPILER}
+    -DCXX_ID=${CMAKE_CXX_COMPILER_ID} -DCXX_VERSION=${CMAKE_CXX_COMPILER_VERSION}
+    -DINCLUDE=${PROJECT_SOURCE_DIR}/include -DHEADER=${PROJECT_SOURCE_DIR}/include/kelpdll.h
+    -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  add_test(NAME Interface.ExportsMatchTheList
+    COMMAND ${CMAKE_COMMAND} -DMODE=check ${abi_args}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/abi-check
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/interface/abi_list.cmake)
+  set_tests_properties(Interface.ExportsMatchTheList PROPERTIES
+    SKIP_REGULAR_EXPRESSION "ABI list not compared:")
+  add_custom_target(update_abi_list
+    COMMAND ${CMAKE_COMMAND} -DMODE=update ${abi_args}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/abi-update
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/interface/abi_list.cmake
+    COMMENT "Writing ${CMAKE_CURRENT_SOURCE_DIR}/interface/abi.txt"
+    VERBATIM)
+  add_dependencies(update_abi_list ${kelp_shared})
+endif()
 if(KELP_PKG_CONFIG AND KELP_READELF)
   set(host_flags "")
   if(KELP_SANITIZE)

@@ -1,11 +1,15 @@
 // The shared library's dynamic symbol table, as a host's linker sees it: every entry
-// point of the interface is exported under the signature hosts compile against, and the
-// parser's and printer's internals stay hidden so they can change without breaking hosts.
+// point of the interface is exported under the signature hosts compile against, on every
+// compiler, and the members the header marks internal stay hidden so they can change
+// without breaking hosts. (The exact set of exports, with the class layouts, is
+// compared with interface/abi.txt for GCC builds.)
 #include <ctype.h>
 #include <stdio.h>
 
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -267,25 +271,50 @@ TEST_P(EntryPoint, IsExported) {
 INSTANTIATE_TEST_SUITE_P(Library, EntryPoint, ::testing::ValuesIn(kEntryPoints),
                          [](const auto& row) { return TestName(row.param); });
 
+// The members that the header marks KELP_LOCAL, each as "Class::Name(", read from the
+// header itself so that the list is always today's: the parser's, the printer's and the
+// tree's own steps that hosts never name.
+std::vector<std::string> LocalMembers() {
+  std::vector<std::string> members;
+  std::ifstream header(KELP_PUBLIC_HEADER);
+  std::string line, owner;
+  while (std::getline(header, line)) {
+    if (line.rfind("#", 0) == 0) continue;
+    if (line.rfind("class KELP_API ", 0) == 0) {
+      size_t from = sizeof "class KELP_API " - 1;
+      size_t to = line.find_first_of(" :{", from);
+      owner = line.substr(from, to - from) + "::";
+    } else if (line.rfind("};", 0) == 0) {
+      owner.clear();
+    }
+    size_t local = line.find("KELP_LOCAL ");
+    size_t open = line.find('(', local);
+    if (local == std::string::npos || open == std::string::npos) continue;
+    size_t begin = line.find_last_of(" *&", open - 1) + 1;
+    members.push_back(owner + line.substr(begin, open + 1 - begin));
+  }
+  return members;
+}
+
+const std::vector<std::string>& Locals() {
+  static const std::vector<std::string> locals = LocalMembers();
+  return locals;
+}
+
 // Hosts never name these; exporting them would freeze them into the ABI.
 TEST(Internals, AreHidden) {
-  const char* const internalPrefixes[] = {
-      "KelpNode::Identify(",        "KelpElement::ReadContent(",
-      "KelpElement::ParseAtDepth(", "KelpElement::StreamAtDepth(",
-      "KelpText::IsBlank(",         "KelpPrinter::Visit",
-      "KelpPrinter::AppendIndent(", "KelpPrinter::AppendLineBreak(",
-  };
   ASSERT_FALSE(Exports().empty());
+  ASSERT_FALSE(Locals().empty()) << "no KELP_LOCAL member read from " << KELP_PUBLIC_HEADER;
   for (const std::string& name : Exports()) {
     EXPECT_NE(name.rfind("kelp::", 0), 0u) << "internal function exported: " << name;
     EXPECT_EQ(name.find(" for kelp::"), std::string::npos) << "internal class exported: " << name;
-    for (const char* prefix : internalPrefixes)
-      EXPECT_NE(name.rfind(prefix, 0), 0u) << "internal member exported: " << name;
+    for (const std::string& local : Locals())
+      EXPECT_NE(name.rfind(local, 0), 0u) << "internal member exported: " << name;
   }
 }
 
-// The named internals exist in the library, so their absence above is visibility, not
-// a misspelling of their names.
+// The hidden members and the internal namespace exist in the library, so their absence
+// above is visibility, not a misreading of the header.
 TEST(Internals, AreNamedAsDefined) {
   std::string command =
       std::string(KELP_NM) + " -C --defined-only '" + KELP_STATIC_LIBRARY_FILE + "' 2>/dev/null";
@@ -296,12 +325,9 @@ TEST(Internals, AreNamedAsDefined) {
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
   pclose(pipe);
-  for (const char* name :
-       {"kelp::GetChar(", "kelp::SkipWhiteSpaceAt(", "kelp::ReadText(", "kelp::EncodeString(",
-        "KelpNode::Identify(", "KelpElement::ReadContent(", "KelpPrinter::VisitEnter(",
-        "KelpPrinter::VisitExit(", "KelpPrinter::Visit("}) {
-    EXPECT_NE(all.find(name), std::string::npos) << name;
-  }
+  EXPECT_NE(all.find(" kelp::"), std::string::npos);
+  for (const std::string& local : Locals())
+    EXPECT_NE(all.find(" " + local), std::string::npos) << local;
 }
 
 }  // namespace
