@@ -9,3 +9,13 @@ if(TARGET kelp_tool)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme-session
       -P ${CMAKE_CURRENT_SOURCE_DIR}/docs/readme_session.cmake)
 endif()
+
+# The contributors' pages: every path they name exists, and the sources keep to the
+# includes the architecture page allows each folder.
+add_test(NAME Docs.ArchitecturePathsExist
+  COMMAND ${CMAKE_COMMAND} -DCHECK=paths -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+    "-DPAGES=${PROJECT_SOURCE_DIR}/docs/architecture.md$<SEMICOLON>${PROJECT_SOURCE_DIR}/CONTRIBUTING.md"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/docs/architecture.cmake)
+add_test(NAME Docs.IncludesFollowTheFolders
+  COMMAND ${CMAKE_COMMAND} -DCHECK=includes -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/docs/architecture.cmake)
