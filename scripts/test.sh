@@ -11,6 +11,7 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)  # the installed-package test
 command -v clang-format >/dev/null || need+=(clang-format)
@@ -47,6 +48,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON
 # The same with assertions on (no NDEBUG): the caller errors they catch, and the paths
-# the two builds above run on past them, are both tested.
+# the two builds above run on past them, are both tested. This one is built without
+# libdeflate, so that zlib's readers and writer, which stand in for it, are tested alone.
 run build/assert -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DKELP_WITH_LIBDEFLATE=OFF

@@ -7,7 +7,7 @@ if(TARGET interface_tests)
     # a shared library linked from them shows what a shared build would export.
     set(kelp_shared kelp_shared_for_tests)
     add_library(${kelp_shared} SHARED EXCLUDE_FROM_ALL $<TARGET_OBJECTS:kelp_objects>)
-    target_link_libraries(${kelp_shared} PRIVATE ZLIB::ZLIB)
+    target_link_libraries(${kelp_shared} PRIVATE ${KELP_DEPENDENCIES})
   endif()
   target_compile_definitions(interface_tests PRIVATE
     KELP_NM="${CMAKE_NM}"

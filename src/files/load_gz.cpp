@@ -1,6 +1,8 @@
 // Loading a document from a gzip file through zlib's gz reader, which also passes a
 // file that is not compressed through unchanged. The uncompressed size is not known in
-// advance, so the text is read in 1 MiB chunks into one growing buffer.
+// advance, so the text is read in 1 MiB chunks into one growing buffer. A file loaded by
+// name is first offered to the whole-file reader (files/whole_gzip.h), which takes the
+// common case, a regular file of one member, several times faster; zlib reads the rest.
 //
 // zlib's gzread hands back what it decoded before it met a damaged or truncated
 // stream, and only a later call reports the failure, so the reader's error state is
@@ -8,13 +10,16 @@
 // and it records KELP_ERROR_COMPRESSED_DATA, not the missing file's error.
 // An empty stream is not tested here; the parse reports it (and, being a parse, clears
 // any earlier error first).
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <new>
 
 #include "files/chunked_read.h"
 #include "files/load_text.h"
+#include "files/whole_gzip.h"
 #include "kelpdll.h"
 #include "model/error.h"
 
@@ -40,8 +45,34 @@ bool KelpDocument::LoadFileGZ(KelpEncoding encoding) { return LoadFileGZ(Value()
 
 bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
   if (!TakeName(filename)) return false;
-  gzFile file = gzopen(value.c_str(), "rb");
+  int fd = open(value.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
+    return false;
+  }
+  // The old tree goes first, so that its memory serves the new one.
+  Clear();
+  location.Clear();
+  char* buf = nullptr;
+  size_t length = 0;
+  switch (kelp::ReadWholeGzipFile(fd, 0, &buf, &length)) {
+    case kelp::kWholeReadOk: {
+      close(fd);
+      bool ok = kelp::ParseLoadedText(this, buf, length, encoding);
+      free(buf);
+      return ok;
+    }
+    case kelp::kWholeReadNoMemory:
+      close(fd);
+      kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
+      return false;
+    case kelp::kWholeReadStream:
+      break;
+  }
+  // zlib reads it from the first byte, and closes the descriptor with its handle.
+  gzFile file = lseek(fd, 0, SEEK_SET) == 0 ? gzdopen(fd, "rb") : nullptr;
   if (!file) {
+    close(fd);
     kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;
   }
