@@ -1,11 +1,14 @@
 #include "check.h"
 
 #include <cstdio>
+#include <set>
 
 #include "diff.h"
 #include "from_kelp.h"
 #include "from_libxml2.h"
 #include "kelpdll.h"
+#include "pugixml.hpp"
+#include "words.h"
 
 namespace compare {
 
@@ -72,10 +75,53 @@ void Compare(const Tree& got, const Tree& want, const char* gotName, const char*
   Put(ds, kinds, details);
 }
 
+// The word check of a save against its well-formed source, into five fields.
+void PutWords(const Libxml2Result& source, const Libxml2Result& saved,
+              const std::set<uint32_t>& characterReferences, Record* out, Field words) {
+  Record& r = *out;
+  WordsChange change = CompareWords(source.words, saved.words, characterReferences);
+  Put(change.kinds, &r[words], &r[words + 1]);
+  r[words + 2] = std::to_string(change.referencesLost);
+  r[words + 3] =
+      std::to_string(change.preservedChanged) + "/" + std::to_string(change.preservedTexts);
+  r[words + 4] = Clean(change.preservedExample);
+}
+
+// pugixml's default load and save of a well-formed source, beside Kelp's.
+void CheckPugixml(const std::string& path, const std::string& savePath, const Libxml2Result& source,
+                  const std::set<uint32_t>& characterReferences, Record* out) {
+  Record& r = *out;
+  pugi::xml_document doc;
+  pugi::xml_parse_result loaded = doc.load_file(path.c_str());
+  if (!loaded) {
+    r[kPugiLoad] = "failed";
+    r[kPugiLoadError] =
+        std::string(loaded.description()) + " (offset " + std::to_string(loaded.offset) + ")";
+    return;
+  }
+  r[kPugiLoad] = "loaded";
+  if (!doc.save_file(savePath.c_str())) {
+    r[kPugiSaved] = "not saved";
+    return;
+  }
+  Libxml2Result saved = ReadWithLibxml2(savePath);
+  std::string kind;
+  PutRead(saved, &r[kPugiSaved], &r[kPugiSavedError], &kind);
+  if (saved.wellFormed) PutWords(source, saved, characterReferences, out, kPugiWords);
+}
+
 void Check(const std::string& path, const std::string& savePath, Record* out) {
   Record& r = *out;
   Libxml2Result source = ReadWithLibxml2(path);
   PutRead(source, &r[kSource], &r[kSourceError], &r[kSourceKind]);
+  std::set<uint32_t> characterReferences;
+  if (source.wellFormed) {
+    characterReferences = CharacterReferences(path);
+    r[kAmbiguous] = (source.words.doctype || source.words.legacy) && source.words.spelledReference
+                        ? "yes"
+                        : "no";
+    CheckPugixml(path, savePath + ".pugixml", source, characterReferences, out);
+  }
 
   KelpDocument doc;
   if (!doc.LoadFile(path.c_str())) {
@@ -109,8 +155,10 @@ void Check(const std::string& path, const std::string& savePath, Record* out) {
     r[kReloadDetail] = KelpError(again);
   }
 
-  if (source.wellFormed && saved.wellFormed)
+  if (source.wellFormed && saved.wellFormed) {
     Compare(saved.exactTree, source.exactTree, "saved", "source", &r[kMeaning], &r[kMeaningDetail]);
+    PutWords(source, saved, characterReferences, out, kWords);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,28 @@ enum Field {
   kMeaning,  // libxml2's tree of the saved text against that of the source
   kMeaningDetail,
   kNormalised,  // the normalisations the tree comparison needed, comma-separated
+  // The words of a well-formed source (words.h), libxml2's reading of it against its
+  // reading of Kelp's default save: "same" or the kinds of change, then how many
+  // references of the source the save lost, and how many texts under
+  // xml:space="preserve" it changed, "changed/texts".
+  kWords,
+  kWordsDetail,
+  kReferencesLost,
+  kPreserved,
+  kPreservedDetail,
+  // "yes" when the source has a DTD or a legacy encoding and text that spells a
+  // reference, where a save cannot tell the spelled form from a kept reference.
+  kAmbiguous,
+  // The same for pugixml's default load and save of a well-formed source.
+  kPugiLoad,  // "loaded" or "failed"
+  kPugiLoadError,
+  kPugiSaved,  // "well-formed", "not well-formed" or "not saved"
+  kPugiSavedError,
+  kPugiWords,
+  kPugiWordsDetail,
+  kPugiReferencesLost,
+  kPugiPreserved,
+  kPugiPreservedDetail,
   kFieldCount
 };
 
@@ -35,7 +57,7 @@ using Record = std::vector<std::string>;
 // Separates the kinds of difference in kTree, kReload and kMeaning, and their details.
 const char kSeparator = '\x1F';
 
-// Checks one file, saving Kelp's copy at `savePath`.
+// Checks one file, saving Kelp's copy at `savePath` and pugixml's beside it.
 Record CheckFile(const std::string& package, const std::string& path, const std::string& savePath);
 
 // A record for a file whose check did not finish (`why` says how it ended).

@@ -5,9 +5,6 @@
 
 namespace compare {
 
-namespace {
-
-// Printable, short: control bytes as \n, \t, \r or \xNN, at most 60 bytes around `at`.
 std::string Excerpt(const std::string& s, size_t at) {
   size_t from = at > 30 ? at - 30 : 0;
   std::string out = from ? "..." : "";
@@ -36,6 +33,8 @@ size_t Mismatch(const std::string& a, const std::string& b) {
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return i;
 }
+
+namespace {
 
 std::string Without(std::string s, char c) {
   s.erase(std::remove(s.begin(), s.end(), c), s.end());

@@ -14,6 +14,12 @@ struct Difference {
   std::string detail;  // where, and the two texts around the first differing byte
 };
 
+// Printable, short: control bytes as \n, \t, \r or \xNN, at most 60 bytes around `at`.
+std::string Excerpt(const std::string& s, size_t at);
+
+// The length of the common start of `a` and `b`.
+size_t Mismatch(const std::string& a, const std::string& b);
+
 // Compares `got` (Kelp's tree) with `want` (the reference); true when they agree.
 // `out` receives the first difference of each kind, in document order. A name or value
 // that differs does not stop the walk; a list of children is compared up to the first

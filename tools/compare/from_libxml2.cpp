@@ -1,6 +1,9 @@
 #include "from_libxml2.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include <libxml/parser.h>
@@ -108,6 +111,116 @@ class Builder {
   Normalised* normalised_;
 };
 
+// Whether a text spells a reference that is not one of the five predefined names.
+bool SpellsReference(const std::string& text) {
+  for (size_t at = 0; (at = text.find('&', at)) != std::string::npos; ++at) {
+    size_t end = text.find(';', at + 1);
+    if (end == std::string::npos || end == at + 1 || end - at > 40) continue;
+    std::string name = text.substr(at + 1, end - at - 1);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") continue;
+    bool ok = name[0] == '#' ? name.size() > 1
+                             : (isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_' ||
+                                name[0] == ':' || static_cast<unsigned char>(name[0]) >= 0x80);
+    for (size_t i = 1; ok && i < name.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(name[i]);
+      ok = isalnum(c) || c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80 ||
+           (name[0] == '#' && i == 1 && (c == 'x' || c == 'X'));
+    }
+    if (ok) return true;
+  }
+  return false;
+}
+
+// The words of a document: every element's string value, normalised.
+class WordsBuilder {
+ public:
+  explicit WordsBuilder(Words* out) : out_(out) {}
+
+  void Document(const xmlDoc* doc) {
+    const char* enc = reinterpret_cast<const char*>(doc->encoding);
+    out_->legacy = enc && strncasecmp(enc, "UTF-8", 5) != 0 && strncasecmp(enc, "UTF8", 4) != 0 &&
+                   strncasecmp(enc, "UTF-16", 6) != 0 && strncasecmp(enc, "UTF16", 5) != 0;
+    std::string ignored;
+    for (const xmlNode* c = doc->children; c; c = c->next) {
+      if (c->type == XML_DTD_NODE) out_->doctype = true;
+      if (c->type == XML_ELEMENT_NODE) Element(c, Words::kNoParent, false, &ignored);
+    }
+  }
+
+ private:
+  static bool Preserve(const xmlNode* e, bool inherited) {
+    for (const xmlAttr* a = e->properties; a; a = a->next) {
+      if (!a->ns || !xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) || Str(a->name) != "space")
+        continue;
+      std::string v;
+      for (const xmlNode* c = a->children; c; c = c->next) v += Str(c->content);
+      if (v == "preserve") return true;
+      if (v == "default") return false;
+    }
+    return inherited;
+  }
+
+  // Appends the element's string value to `up`.
+  void Element(const xmlNode* e, size_t parent, bool preserve, std::string* up) {
+    size_t me = out_->names.size();
+    out_->names.push_back(QualifiedName(e->ns, e->name));
+    out_->parents.push_back(parent);
+    out_->mixed.push_back(0);
+    out_->values.emplace_back();
+    preserve = Preserve(e, preserve);
+    for (const xmlAttr* a = e->properties; a && !out_->spelledReference; a = a->next)
+      for (const xmlNode* c = a->children; c; c = c->next)
+        if (c->type == XML_TEXT_NODE && SpellsReference(Str(c->content)))
+          out_->spelledReference = true;
+    std::string value;
+    Words::Preserved kept;
+    std::string run;
+    for (const xmlNode* c = e->children; c; c = c->next) {
+      std::string piece;
+      switch (c->type) {
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+          out_->mixed[me] = 1;
+          continue;
+        case XML_ELEMENT_NODE:
+          out_->mixed[me] = 1;
+          if (preserve) {
+            kept.texts.push_back(run);
+            run.clear();
+          }
+          Element(c, me, preserve, &value);
+          continue;
+        case XML_TEXT_NODE:
+          piece = Str(c->content);
+          if (!out_->spelledReference && SpellsReference(piece)) out_->spelledReference = true;
+          for (size_t at = 0; (at = piece.find('&', at)) != std::string::npos; at += 5)
+            piece.replace(at, 1, "&amp;");
+          break;
+        case XML_CDATA_SECTION_NODE:
+          piece = Str(c->content);
+          break;
+        case XML_ENTITY_REF_NODE:
+          piece = "&" + Str(c->name) + ";";
+          out_->references.push_back(Str(c->name));
+          break;
+        default:
+          continue;
+      }
+      value += piece;
+      if (preserve) run += piece;
+    }
+    if (preserve) {
+      kept.texts.push_back(run);
+      kept.element = me;
+      out_->preserved.push_back(std::move(kept));
+    }
+    out_->values[me] = Condense(value);
+    up->append(value);
+  }
+
+  Words* out_;
+};
+
 // The first line of the message with its quoted names and its numbers replaced, so
 // that one kind of fault counts once however many names it was met with.
 std::string MessageKind(const std::string& message) {
@@ -161,6 +274,7 @@ Libxml2Result ReadWithLibxml2(const std::string& path) {
     Builder(true, &same).Children(doc->children, &r.exactTree.nodes);
     CondenseText(&r.exactTree.nodes, &same);
     JoinCdata(&r.exactTree.nodes);
+    WordsBuilder(&r.words).Document(doc);
   } else {
     const xmlError* e = first.code ? &first : xmlCtxtGetLastError(ctxt);
     std::string message = e && e->message ? e->message : "not read";

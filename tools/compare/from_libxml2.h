@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tree.h"
+#include "words.h"
 
 namespace compare {
 
@@ -22,6 +23,7 @@ struct Libxml2Result {
   Tree tree;          // a reference to a DTD's entity as «&name;», as Kelp stores it
   Tree exactTree;     // the same, and every '&' of the text itself as «&amp;»
   Normalised normalised;
+  Words words;  // every element's words, as XPath's normalize-space() gives them
 };
 
 Libxml2Result ReadWithLibxml2(const std::string& path);

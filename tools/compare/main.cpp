@@ -89,6 +89,7 @@ int Check(const char* list) {
     fflush(stdout);
   }
   unlink(savePath.c_str());
+  unlink((savePath + ".pugixml").c_str());
   rmdir(dir);
   return 0;
 }
