@@ -5,6 +5,8 @@
 //   kelp-compare check LIST      one record a line (check.h) for every "package<TAB>path"
 //                                line of LIST, on standard output
 //   kelp-compare summary FILE... counts the records of FILEs by kind of difference
+//   kelp-compare utf16 SUITE KELP checks the UTF-16 cases of the W3C suite in SUITE
+//                                (utf16.h), with KELP the command-line tool
 //
 // Each file is checked in a child process, so that a crash or a hang (more than 60 s)
 // of either reader costs that file's record and nothing else.
@@ -20,13 +22,16 @@
 
 #include "check.h"
 #include "summary.h"
+#include "utf16.h"
 
 #include <sys/wait.h>
 
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: kelp-compare check LIST | kelp-compare summary FILE...\n");
+  fprintf(stderr,
+          "usage: kelp-compare check LIST | kelp-compare summary FILE... |\n"
+          "       kelp-compare utf16 SUITE KELP\n");
   return 2;
 }
 
@@ -100,5 +105,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && strcmp(argv[1], "check") == 0) return Check(argv[2]);
   if (argc >= 3 && strcmp(argv[1], "summary") == 0)
     return compare::Summarise(std::vector<std::string>(argv + 2, argv + argc), stdout) ? 0 : 2;
+  if (argc == 4 && strcmp(argv[1], "utf16") == 0) {
+    int failed = compare::CheckUtf16Cases(argv[2], argv[3], stdout);
+    return failed < 0 ? 2 : failed > 0 ? 1 : 0;
+  }
   return Usage();
 }
