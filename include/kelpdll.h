@@ -49,6 +49,7 @@
 #include <iosfwd>
 #include <new>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #if defined(KELP_BUILDING_LIBRARY)
@@ -86,6 +87,8 @@ class KelpText;
 class KelpDeclaration;
 class KelpVisitor;
 class KelpParsingData;  // internal: tracks rows and columns during one document parse
+class KelpPath;
+struct KelpMatch;
 
 namespace kelp {
 // Internal: appends copies of one element's attributes to another's.
@@ -384,6 +387,37 @@ class KELP_API KelpNode : public KelpBase {
   /// True when the node has no children.
   bool NoChildren() const { return !firstChild; }
 
+  // ---- namespaces and path queries (KelpNode) ----------------------------------------
+
+  /// The first child element (the nearest later sibling element) whose namespace URI is
+  /// `uri` and whose local name is `localName`, or null. A null or empty `uri` asks for
+  /// an element in no namespace. Allocates nothing.
+  ///@{
+  const KelpElement* FirstChildElementNS(const char* uri, const char* localName) const;
+  KelpElement* FirstChildElementNS(const char* uri, const char* localName) {
+    return const_cast<KelpElement*>(
+        static_cast<const KelpNode*>(this)->FirstChildElementNS(uri, localName));
+  }
+  const KelpElement* NextSiblingElementNS(const char* uri, const char* localName) const;
+  KelpElement* NextSiblingElementNS(const char* uri, const char* localName) {
+    return const_cast<KelpElement*>(
+        static_cast<const KelpNode*>(this)->NextSiblingElementNS(uri, localName));
+  }
+  ///@}
+
+  /// Every node `path` selects with this node as the context, in document order and
+  /// each once, into *matches (which is replaced). False, with *matches empty, when the
+  /// path did not compile, when `matches` is null or when memory runs out.
+  bool SelectNodes(const KelpPath& path, std::vector<KelpMatch>* matches) const;
+  /// The first node `path` selects in document order; a match of two nulls when it
+  /// selects nothing, did not compile or memory ran out.
+  KelpMatch SelectNode(const KelpPath& path) const;
+  /// count(path): the number of nodes `path` selects into *count. False, with *count 0,
+  /// when the path did not compile, `count` is null or memory ran out.
+  bool CountNodes(const KelpPath& path, size_t* count) const;
+
+  // ---- end of namespaces and path queries (KelpNode) ---------------------------------
+
   /// The node as its own kind, or null when it is another kind.
   ///@{
   virtual KelpDocument* ToDocument() { return nullptr; }
@@ -476,6 +510,23 @@ class KELP_API KelpAttribute : public KelpBase {
       : document(nullptr), name(_name), value(_value), prev(nullptr), next(nullptr) {}
   ///@}
   ~KelpAttribute() override {}
+
+  // ---- namespaces (KelpAttribute) -----------------------------------------------------
+
+  /// The namespace URI of the attribute's prefix, resolved from the xmlns attributes in
+  /// scope at its element; null for an unprefixed name (the default namespace does not
+  /// apply to attributes), an undeclared prefix or an attribute that belongs to no
+  /// element. The prefix "xml" is always http://www.w3.org/XML/1998/namespace; the
+  /// declarations themselves (xmlns, xmlns:p) are in http://www.w3.org/2000/xmlns/.
+  /// Points into the declaration's value; allocates nothing.
+  const char* NamespaceURI() const;
+  /// The name after its prefix ("b" of "a:b"), or the whole name when it has none.
+  /// Points into the name.
+  const char* LocalName() const;
+  /// The prefix ("a" of "a:b"), or "" when the name has none.
+  KELP_STRING Prefix() const;
+
+  // ---- end of namespaces (KelpAttribute) ---------------------------------------------
 
   /// The name and the value as stored, entities decoded.
   ///@{
@@ -571,6 +622,8 @@ class KELP_API KelpAttribute : public KelpBase {
 /// The attributes of one element: a circular list in the order they were added, headed
 /// by a sentinel. The set never deletes an attribute; its element does.
 class KELP_API KelpAttributeSet {
+  friend class KelpElement;  // marks the sentinel with its element (namespaces)
+
  public:
   KelpAttributeSet();
   /// REQUIRES: the set is empty.
@@ -718,6 +771,34 @@ class KELP_API KelpElement : public KelpNode {
   /// Never null.
   const char* GetText() const;
 
+  // ---- namespaces (KelpElement) -------------------------------------------------------
+
+  /// The namespace URI of the element's name, resolved from the xmlns attributes of the
+  /// element and its ancestors: the prefix's declaration, or for an unprefixed name the
+  /// default namespace. Null when the name is in no namespace (no default, xmlns="")
+  /// or its prefix is undeclared. The prefix "xml" is always
+  /// http://www.w3.org/XML/1998/namespace. Points into the declaration's value;
+  /// allocates nothing.
+  const char* NamespaceURI() const;
+  /// The name after its prefix ("b" of "a:b"), or the whole name when it has none.
+  /// Points into the name.
+  const char* LocalName() const;
+  /// The prefix ("a" of "a:b"), or "" when the name has none.
+  KELP_STRING Prefix() const;
+  /// The attribute (its value) whose namespace URI is `uri` and whose local name is
+  /// `localName`, or null. A null or empty `uri` asks for an unprefixed attribute.
+  /// Allocates nothing.
+  ///@{
+  const KelpAttribute* FindAttributeNS(const char* uri, const char* localName) const;
+  KelpAttribute* FindAttributeNS(const char* uri, const char* localName) {
+    return const_cast<KelpAttribute*>(
+        static_cast<const KelpElement*>(this)->FindAttributeNS(uri, localName));
+  }
+  const char* AttributeNS(const char* uri, const char* localName) const;
+  ///@}
+
+  // ---- end of namespaces (KelpElement) -----------------------------------------------
+
   KelpNode* Clone() const override;
   void Print(FILE* cfile, int depth) const override;
   void PrintGZ(void* gzHandle, int depth) const override;
@@ -753,6 +834,15 @@ class KELP_API KelpElement : public KelpNode {
   KelpAttributeSet attributeSet;
 
   friend bool kelp::CopyAttributes(const KelpElement& from, KelpElement* to);
+
+  /// Marks the attribute set's sentinel with this element, so that an attribute finds
+  /// the element whose xmlns declarations are in scope for it.
+  void MarkAttributeOwner() {
+    attributeSet.sentinel.location.row = kOwnerMark;
+    attributeSet.sentinel.userData = this;
+  }
+  static const int kOwnerMark = -2;
+  friend class KelpAttribute;
 };
 
 /// A comment: its value is the text between "<!--" and "-->".
@@ -1093,6 +1183,105 @@ class KELP_API KelpHandle {
  private:
   KelpNode* node;
 };
+
+// ---- path queries ---------------------------------------------------------------------
+
+/// One node a path selects: an element, a text node (plain or CDATA), a comment, unknown
+/// markup or a document in `node` with `attribute` null; or an attribute, with its
+/// element in `node`. Both null: no match.
+struct KelpMatch {
+  const KelpNode* node;
+  const KelpAttribute* attribute;
+
+  /// True when this holds a match.
+  explicit operator bool() const { return node != nullptr; }
+  bool operator==(const KelpMatch& other) const {
+    return node == other.node && attribute == other.attribute;
+  }
+  bool operator!=(const KelpMatch& other) const { return !(*this == other); }
+};
+
+namespace kelp {
+namespace query {
+struct Program;  // internal: a compiled path
+}  // namespace query
+}  // namespace kelp
+
+/// A compiled path: a part of XPath 1.0, with XPath's meaning, evaluated by
+/// KelpNode::SelectNodes, SelectNode and CountNodes.
+///
+/// What it reads (white space may stand between any two tokens):
+/// - location paths, absolute ("/a/b", "/" alone: the root of the context's tree) and
+///   relative ("a/b", from the context node), "//" (at any depth), "." and "..";
+/// - steps: a name ("book", "p:book"), "*", "p:*", "text()", "node()" (elements, text,
+///   comments and unknown markup, never the XML declaration), "@name", "@p:name", "@*";
+/// - a union of paths with "|", at the top level only;
+/// - predicates on name and node-type steps and on attribute steps: "[2]" (a number is a
+///   position, from 1, among what the step selects from one context node),
+///   "[last()]", "[@a]", "[name]" (has such a child), relative or absolute paths,
+///   comparisons "=" "!=" "<" "<=" ">" ">=" of attributes, children's string values,
+///   "text()", ".", strings ('v' or "v") and numbers, with XPath's rules for node-sets
+///   (true when any node compares), "and", "or", "not()", "contains()",
+///   "starts-with()", "local-name()", "name()" (each with no argument or one node-set)
+///   and parentheses.
+///
+/// What it leaves out, reported as an error at the token: axes written out
+/// ("ancestor::"), every other function (position(), count(), string(), ...),
+/// arithmetic (+ - * div mod, unary minus), variables, "comment()" and
+/// "processing-instruction()" tests, a union inside a predicate, and predicates on
+/// anything but a step.
+///
+/// Names: an unprefixed step matches the name as stored, so "item" finds <item> in a
+/// default namespace too. A prefixed step whose prefix was bound with BindPrefix matches
+/// by namespace URI and local name (<x:item> and <y:item> alike when both prefixes are
+/// declared with the bound URI); a prefix that was not bound matches the stored name
+/// ("svg:rect" finds <svg:rect>). "xml" is always bound to its namespace. Namespace
+/// declarations (xmlns, xmlns:p) are not attributes to a path, as in XPath.
+///
+/// The tree as a path sees it: each text node and CDATA section is a node of its own,
+/// so adjacent ones are separate nodes; text holds what the document stores (condensed
+/// white space unless the document keeps it), and a DTD's default attribute values are
+/// not added. An element's string value joins the text nodes below it.
+class KELP_API KelpPath {
+ public:
+  /// A path that holds nothing yet: Compile gives it one.
+  KelpPath();
+  /// Compiles `text` as Compile does.
+  explicit KelpPath(const char* text);
+  KelpPath(const KelpPath& other);
+  KelpPath& operator=(const KelpPath& other);
+  ~KelpPath();
+
+  /// Reads `text` as a path, with the prefixes bound so far. True on success; on failure
+  /// (a null text too) the path holds an error: ErrorOffset and ErrorMessage.
+  bool Compile(const char* text);
+  /// Binds `prefix` to the namespace URI `uri` for this path's prefixed steps, and
+  /// compiles the path text again if it holds one. False, changing nothing, when the
+  /// prefix is not a name without a colon, is "xmlns", is "xml" with another URI, or
+  /// either argument is null, or memory runs out. Binding a prefix again replaces its URI.
+  bool BindPrefix(const char* prefix, const char* uri);
+
+  /// True when the last Compile succeeded.
+  bool Ok() const;
+  /// The text last given to Compile ("" when none).
+  const char* Text() const;
+  /// Where the text stops being a path, in bytes from 0, and why; -1 and "" when it
+  /// compiled.
+  ///@{
+  int ErrorOffset() const;
+  const char* ErrorMessage() const;
+  ///@}
+  /// True when one pass over a document in order can answer the path: no ".." and every
+  /// predicate decided at the start tag (positions, attributes, names), none that needs
+  /// an element's content or last().
+  bool SinglePass() const;
+
+ private:
+  friend class KelpNode;
+  kelp::query::Program* program;
+};
+
+// ---- end of path queries ----------------------------------------------------------------
 
 /// Hooks called by Accept while it walks a subtree. Every default returns true. A false
 /// from VisitEnter skips that node's children; a false from a child skips its later

@@ -9,15 +9,18 @@
 #include "model/tree.h"
 
 KelpElement::KelpElement(const char* _value) : KelpNode(KelpNode::ELEMENT) {
+  MarkAttributeOwner();
   // The parser creates its elements unnamed; an empty value needs no assignment.
   if (_value && *_value) value = _value;
 }
 
 KelpElement::KelpElement(const KELP_STRING& _value) : KelpNode(KelpNode::ELEMENT) {
+  MarkAttributeOwner();
   value = _value;
 }
 
 KelpElement::KelpElement(const KelpElement& copy) : KelpNode(KelpNode::ELEMENT) {
+  MarkAttributeOwner();
   copy.CopyTo(this);
 }
 

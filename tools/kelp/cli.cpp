@@ -25,6 +25,23 @@ bool FindFlag(const Command& command, const std::string& arg) {
   return false;
 }
 
+const ValueOption* FindValueOption(const Command& command, const std::string& arg) {
+  for (const ValueOption& option : command.options)
+    if (arg == option.name) return &option;
+  return nullptr;
+}
+
+// Prints a help text of several lines, each continued under the first.
+void PrintHelpLines(const char* help) {
+  for (const char* line = help; *line;) {
+    const char* end = strchr(line, '\n');
+    if (!end) end = line + strlen(line);
+    printf("%s%.*s\n", line == help ? "" : "                    ", static_cast<int>(end - line),
+           line);
+    line = *end ? end + 1 : end;
+  }
+}
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
@@ -78,31 +95,72 @@ const std::vector<Command>& Commands() {
          "elements included, instead of condensing it (line breaks and\n"
          "tabs in text are written as character references)"}}},
       {"get",
-       "[--all | --count] [-n] FILE PATH",
+       "[--all | --count] [-n] [-N P=URI]... FILE PATH",
        "print what a path selects: text, attribute values, XML",
        "Prints what PATH selects in FILE, followed by a line feed: the first match, or\n"
        "with --all every match, one per line, in document order. An element prints its\n"
-       "text, or its compact XML when it holds elements; an attribute its value; text()\n"
-       "the text itself. Values are printed as stored, with entities decoded.\n"
+       "text, or its compact XML when it holds elements; an attribute its value; a text\n"
+       "node, comment or unknown markup its text. Values are printed as stored, with\n"
+       "entities decoded.\n"
        "\n"
-       "PATH is a small part of XPath, starting at the document:\n"
-       "  NAME         child elements of that name (the first step names the root)\n"
-       "  *            child elements of any name\n"
-       "  /            between steps: the children of what the step before selected\n"
-       "  //           at the start or between steps: at any depth below\n"
-       "  STEP[N]      the N-th of what the step selects for each parent, from 1\n"
-       "  STEP[@A]     those with an attribute A\n"
-       "  STEP[@A='V'] those whose attribute A is V (quoted with ' or \")\n"
-       "  /@A          the attribute A of each element selected (also NAME@A)\n"
-       "  /text()      the text nodes of each element selected\n"
-       "Predicates apply in turn: book[@lang][2] is the second book with a lang.\n"
+       "PATH is XPath 1.0 location paths, read from the document:\n"
+       "  NAME  P:NAME  *  P:*   child elements by name (the first step names the root)\n"
+       "  text()  node()        child text nodes; every child node\n"
+       "  @NAME  @*             attributes\n"
+       "  /  //  .  ..          children, any depth, the node itself, its parent\n"
+       "  PATH | PATH           the nodes of both\n"
+       "  STEP[N]  STEP[last()] the N-th (the last) of what the step selects per parent\n"
+       "  STEP[EXPR]            those for which EXPR holds: paths ([@a], [name]),\n"
+       "                        = != < <= > >= with 'strings' and numbers, and, or,\n"
+       "                        not(), contains(), starts-with(), name(), local-name()\n"
        "  catalog/book[2]/title    //book[@lang='fr']/@id    //title/text()\n"
-       "Exits with status 1 when the path selects nothing.\n",
+       "  //book[ price > 10 and not(@lang = 'en') ]    //*[starts-with(name(), 'x')]\n"
+       "An unprefixed name matches the name as written in the file, in whatever\n"
+       "namespace; a prefix bound with -N matches by namespace. Other axes, functions\n"
+       "and arithmetic are not supported. A PATH that is not a path is a usage error\n"
+       "(status 2) that says where it goes wrong; one that selects nothing exits with\n"
+       "status 1.\n",
        false,
        RunGet,
        {{"--all", "print every match, one per line"},
         {"--count", "print the number of matches instead (0, with status 1, for none)"},
-        {"-n", "begin each line with FILE:ROW:COL: of the match"}}},
+        {"-n", "begin each line with FILE:ROW:COL: of the match"}},
+       {{"-N", 1, "P=URI",
+         "bind the prefix P to the namespace URI for PATH:\n"
+         "P:NAME then matches NAME in that namespace"}}},
+      {"edit",
+       "[-N P=URI]... [--compact | --keep-space] [--inplace | -o OUT] FILE OPERATION...",
+       "change what paths select, and write the result",
+       "Loads FILE, applies each OPERATION in the order given, each to every node its\n"
+       "PATH selects (as for get), and writes the result: to standard output, to OUT,\n"
+       "or over FILE with --inplace (compressed again when FILE was). The layout is the\n"
+       "indented one of format, or with --compact that of compact.\n"
+       "\n"
+       "Nothing is written when a PATH selects nothing (status 1), when a PATH is not\n"
+       "a path or an operation meets a node of the wrong kind (status 2).\n"
+       "  kelp edit in.xml --set '//book[1]/price' 12 --delete '//book/@draft'\n"
+       "  kelp edit --inplace in.xml.gz --append /catalog book --set '//book[last()]' New\n",
+       true,
+       RunEdit,
+       {{"--inplace", "replace FILE with the result (it must be a file)"},
+        {"--compact", "write the compact layout"},
+        {"--keep-space",
+         "keep every byte of white space in text, as compact\n"
+         "--keep-space does; implies --compact"}},
+       {{"-N", 1, "P=URI", "bind the prefix P to the namespace URI for the PATHs"},
+        {"--set", 2, "PATH VALUE",
+         "an element's content becomes the one text VALUE; an\n"
+         "attribute or a text node takes the value VALUE"},
+        {"--rename", 2, "PATH NAME", "elements and attributes take the name NAME"},
+        {"--delete", 1, "PATH", "remove the nodes and attributes, with what they hold"},
+        {"--insert-before", 2, "PATH NAME",
+         "insert an empty element NAME before each node\n"
+         "(inside an element)"},
+        {"--insert-after", 2, "PATH NAME", "the same after each node"},
+        {"--append", 2, "PATH NAME", "add an empty element NAME as the last child of each element"},
+        {"--add-attribute", 3, "PATH NAME VALUE",
+         "add the attribute NAME=\"VALUE\" to each element, as\n"
+         "its last; an element that has it already is an error"}}},
       {"stats",
        "FILE",
        "count the nodes and time the load",
@@ -146,8 +204,8 @@ void PrintToolHelp() {
       "OUT is a file, written only once complete and compressed when its name ends\n"
       "in .gz; without -o the result goes to standard output.\n"
       "\n"
-      "Exit status: 0 on success, 1 when a file does not parse or get finds nothing,\n"
-      "2 on a usage or I/O error.\n"
+      "Exit status: 0 on success, 1 when a file does not parse or a path selects\n"
+      "nothing, 2 on a usage or I/O error.\n"
       "Run 'kelp COMMAND --help' for more on a command.\n",
       kInputNote);
 }
@@ -164,16 +222,17 @@ void PrintCommandHelp(const Command& command) {
         "                    once it is completely written, and compressed when its name\n"
         "                    ends in .gz\n");
   }
-  // A flag's help may run over several lines; each continues under the first.
   for (const Flag& flag : command.flags) {
     printf("  %-16s  ", flag.name);
-    for (const char* line = flag.help; *line;) {
-      const char* end = strchr(line, '\n');
-      if (!end) end = line + strlen(line);
-      printf("%s%.*s\n", line == flag.help ? "" : "                    ",
-             static_cast<int>(end - line), line);
-      line = *end ? end + 1 : end;
-    }
+    PrintHelpLines(flag.help);
+  }
+  for (const ValueOption& option : command.options) {
+    std::string usage = std::string(option.name) + " " + option.metavars;
+    if (usage.size() > 16)
+      printf("  %s\n                    ", usage.c_str());
+    else
+      printf("  %-16s  ", usage.c_str());
+    PrintHelpLines(option.help);
   }
 }
 
@@ -242,6 +301,14 @@ bool ParseArguments(const Command& command, const std::vector<std::string>& args
       }
     } else if (FindFlag(command, arg)) {
       parsed->flags.push_back(arg);
+    } else if (const ValueOption* option = FindValueOption(command, arg)) {
+      if (i + static_cast<size_t>(option->values) >= args.size()) {
+        *error = "option '" + arg + "' needs " + option->metavars;
+        return false;
+      }
+      std::vector<std::string> given(1, arg);
+      for (int k = 0; k < option->values; ++k) given.push_back(args[++i]);
+      parsed->options.push_back(given);
     } else {
       *error = "unknown option '" + arg + "'";
       return false;

@@ -20,6 +20,15 @@ struct Flag {
   const char* help;  // its line in the command's help
 };
 
+// An option that takes values, such as -N P=URI or --set PATH VALUE; it may be given
+// more than once, and the values are kept in the order given.
+struct ValueOption {
+  const char* name;      // as typed: "-N", "--set"
+  int values;            // how many arguments follow it
+  const char* metavars;  // its arguments, for the help: "PATH VALUE"
+  const char* help;      // its line in the command's help
+};
+
 struct Command {
   const char* name;
   const char* synopsis;  // the arguments after the name, for the usage lines
@@ -27,7 +36,8 @@ struct Command {
   const char* help;      // the rest of the command's --help text
   bool takes_output;     // accepts -o OUT
   int (*run)(const Arguments& args);
-  std::vector<Flag> flags;  // the on/off options it accepts
+  std::vector<Flag> flags;                // the on/off options it accepts
+  std::vector<ValueOption> options = {};  // the options with values it accepts
 };
 
 // Every command, in the order the help lists them.
@@ -62,6 +72,8 @@ struct Arguments {
   bool help = false;
   std::vector<std::string> flags;  // the flags given, by the names the command lists
   std::string encoding = "auto";   // --encoding: "utf8", "legacy" or "auto"
+  // The value options given, in order: the name as the command lists it, then its values.
+  std::vector<std::vector<std::string>> options;
 
   bool Has(const char* flag) const;
 };

@@ -11,6 +11,7 @@ int RunCheck(const Arguments& args);
 int RunFormat(const Arguments& args);
 int RunCompact(const Arguments& args);
 int RunGet(const Arguments& args);
+int RunEdit(const Arguments& args);
 int RunStats(const Arguments& args);
 
 }  // namespace kelp_tool

@@ -33,6 +33,31 @@ bool GzWriteAll(gzFile gz, const std::string& text) {
 
 }  // namespace
 
+Emitter IndentedEmitter(const KelpDocument& doc) {
+  Emitter emitter;
+  emitter.plain = [&doc](FILE* f) { return doc.SaveFile(f); };
+  emitter.gz = [&doc](gzFile gz) {
+    if (doc.UseBom() && gzwrite(gz, kBom, 3) != 3) return false;
+    doc.PrintGZ(gz, 0);
+    return true;  // the caller asks zlib whether any write failed
+  };
+  return emitter;
+}
+
+Emitter CompactEmitter(const KelpDocument& doc, std::string* compact_text) {
+  std::string& text = *compact_text;
+  text.clear();
+  if (doc.UseBom()) text = kBom;
+  text << doc;
+  text += '\n';
+  Emitter emitter;
+  emitter.plain = [&text](FILE* f) {
+    return fwrite(text.data(), 1, text.size(), f) == text.size();
+  };
+  emitter.gz = [&text](gzFile gz) { return GzWriteAll(gz, text); };
+  return emitter;
+}
+
 int RunFormat(const Arguments& args) {
   const std::vector<std::string>& operands = args.operands;
   // The indented layout writes line breaks and indentation of its own between nodes, so
@@ -48,14 +73,7 @@ int RunFormat(const Arguments& args) {
   LoadInfo info;
   status = LoadDocument(operands[0], &doc, &info);
   if (status != kExitOk) return status;
-  Emitter emitter;
-  emitter.plain = [&doc](FILE* f) { return doc.SaveFile(f); };
-  emitter.gz = [&doc](gzFile gz) {
-    if (doc.UseBom() && gzwrite(gz, kBom, 3) != 3) return false;
-    doc.PrintGZ(gz, 0);
-    return true;  // the caller asks zlib whether any write failed
-  };
-  return Emit(args.output, emitter);
+  return Emit(args.output, IndentedEmitter(doc));
 }
 
 int RunCompact(const Arguments& args) {
@@ -68,15 +86,7 @@ int RunCompact(const Arguments& args) {
   status = LoadDocument(operands[0], &doc, &info);
   if (status != kExitOk) return status;
   std::string text;
-  if (doc.UseBom()) text = kBom;
-  text << doc;
-  text += '\n';
-  Emitter emitter;
-  emitter.plain = [&text](FILE* f) {
-    return fwrite(text.data(), 1, text.size(), f) == text.size();
-  };
-  emitter.gz = [&text](gzFile gz) { return GzWriteAll(gz, text); };
-  return Emit(args.output, emitter);
+  return Emit(args.output, CompactEmitter(doc, &text));
 }
 
 }  // namespace kelp_tool

@@ -10,26 +10,13 @@
 #include "commands.h"
 #include "input.h"
 #include "kelpdll.h"
-#include "path.h"
+#include "path_args.h"
 
 namespace kelp_tool {
 
 namespace {
 
-// An attribute's value; a text node's text; an element's compact XML when it holds
-// elements, else its text (the text children joined).
-std::string ValueOf(const PathMatch& match) {
-  if (match.attribute) return match.attribute->Value();
-  const KelpElement* element = match.node->ToElement();
-  if (!element) return match.node->Value();
-  std::string value;
-  if (element->FirstChildElement()) return value << *element;
-  for (const KelpNode* child = element->FirstChild(); child; child = child->NextSibling())
-    if (child->ToText()) value += child->Value();
-  return value;
-}
-
-void PrintMatch(const PathMatch& match, const LoadInfo& info, bool positions) {
+void PrintMatch(const KelpMatch& match, const LoadInfo& info, bool positions) {
   if (positions) {
     const KelpBase& base = match.attribute ? static_cast<const KelpBase&>(*match.attribute)
                                            : static_cast<const KelpBase&>(*match.node);
@@ -48,25 +35,26 @@ int RunGet(const Arguments& args) {
   if (!ExpectOperands("get", args.operands, {"FILE", "PATH"}, &status)) return status;
   bool all = args.Has("--all"), count = args.Has("--count"), positions = args.Has("-n");
   if (all && count) return UsageError(command, "--all and --count exclude each other");
+  std::vector<std::pair<std::string, std::string>> bindings;
+  if (!ReadNamespaceOptions(command, args, &bindings, &status)) return status;
   const std::string& text = args.operands[1];
-  Path path;
-  std::string error;
-  if (!ParsePath(text, &path, &error))
-    return UsageError(command, "bad path '" + text + "': " + error);
+  KelpPath path;
+  if (!CompilePath(command, text, bindings, &path, &status)) return status;
 
   KelpDocument doc;
   LoadInfo info;
   status = LoadDocument(args.operands[0], &doc, &info);
   if (status != kExitOk) return status;
 
-  std::vector<PathMatch> matches = FindAll(&doc, path);
+  std::vector<KelpMatch> matches;
+  if (!doc.SelectNodes(path, &matches)) return IoError(info.display, "out of memory");
   if (count) printf("%zu\n", matches.size());
   if (matches.empty()) {
     if (!count) fprintf(stderr, "kelp: %s: nothing at '%s'\n", info.display.c_str(), text.c_str());
     return kExitFailed;
   }
   if (!count) {
-    for (const PathMatch& match : matches) {
+    for (const KelpMatch& match : matches) {
       PrintMatch(match, info, positions);
       if (!all) break;
     }

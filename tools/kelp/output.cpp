@@ -161,7 +161,7 @@ std::string ErrnoReason() { return errno ? strerror(errno) : "write error"; }
 
 }  // namespace
 
-int Emit(const std::string& out, const Emitter& emitter) {
+int Emit(const std::string& out, const Emitter& emitter, int compress) {
   if (out.empty() || out == "-") {
     // On a terminal the result itself is the progress; elsewhere it may take a while.
     Progress* progress =
@@ -174,8 +174,8 @@ int Emit(const std::string& out, const Emitter& emitter) {
   }
   Progress* progress = StartOutputProgress(out, emitter);
   SignalCleanup cleanup;
-  kelp::FileFormat format =
-      EndsWith(out, ".gz") ? kelp::FileFormat::kGzip : kelp::FileFormat::kPlain;
+  bool gz = compress < 0 ? EndsWith(out, ".gz") : compress > 0;
+  kelp::FileFormat format = gz ? kelp::FileFormat::kGzip : kelp::FileFormat::kPlain;
   int err = kelp::WriteFileSafely(out.c_str(), format, EmitterContent(emitter, progress), &cleanup);
   if (progress) progress->Clear();
   if (err) return IoError(out, strerror(err));

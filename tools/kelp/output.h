@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "kelpdll.h"
+
 namespace kelp_tool {
 
 // Writes the whole result; false when a write failed.
@@ -24,7 +26,13 @@ struct Emitter {
 // failure the temporary file is removed, `out` is left as it was, and the failure is
 // reported (kExitTrouble). SIGINT and SIGTERM during the write remove the temporary file
 // before the tool dies of them.
-int Emit(const std::string& out, const Emitter& emitter);
+// `compress` overrides what the name says: 1 compresses, 0 does not, -1 goes by the name.
+int Emit(const std::string& out, const Emitter& emitter, int compress = -1);
+
+// The two layouts of a document, as format and compact write them; `compact_text` holds
+// the compact text, which the emitter refers to.
+Emitter IndentedEmitter(const KelpDocument& doc);
+Emitter CompactEmitter(const KelpDocument& doc, std::string* compact_text);
 
 }  // namespace kelp_tool
 
