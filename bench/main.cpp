@@ -455,6 +455,7 @@ int main(int argc, char** argv) {
   bench::Ops ops;
   bench::AddKelpOps(&ops);
   bench::AddPeerOps(&ops);
+  bench::AddQueryOps(&ops);
   if (!instr.empty()) {
     if (files.size() != 1) {
       fprintf(stderr, "usage: kelp_bench --instr=LIBRARY FILE\n");

@@ -36,6 +36,8 @@ struct Ops {
 
 void AddKelpOps(Ops* ops);
 void AddPeerOps(Ops* ops);
+// The path query rows (query_ops.cpp).
+void AddQueryOps(Ops* ops);
 
 // Kelp's own file operations and the plain zlib calls they are compared with.
 bool KelpLoadGz(const std::string& path);

@@ -53,6 +53,9 @@ class Text {
   std::string own_;
 };
 
+// How far ahead of the node it stands on a walk asks for memory: a few nodes' worth.
+const size_t kPrefetchAhead = 2048;
+
 // ---- node tests ----------------------------------------------------------------------
 
 inline const KelpElement* AsElement(const KelpNode* node) {
@@ -335,12 +338,41 @@ class Evaluator {
   }
 
   // descendant::TEST[predicates] from every context, as one walk below each; contexts
-  // inside an earlier one were walked with it. *nested tells whether a match lies
-  // inside another.
+  // inside an earlier one were walked with it. With `nested`, tells whether a match lies
+  // inside another (what a later step needs to know).
   void Descendants(const std::vector<KelpMatch>& contexts, bool contexts_nest, const Step& step,
                    std::vector<KelpMatch>* out, bool* nested) {
+    if (step.test == Test::kName && !step.name.by_uri) {
+      StoredName test{step.name.qname.data(), step.name.qname.size()};
+      if (nested) return Walk<true>(contexts, contexts_nest, step, test, out, nested);
+      return Walk<false>(contexts, contexts_nest, step, test, out, nested);
+    }
+    AnyTest test{&step};
+    if (nested) return Walk<true>(contexts, contexts_nest, step, test, out, nested);
+    Walk<false>(contexts, contexts_nest, step, test, out, nested);
+  }
+
+  // The common test, "//name": the stored name compared in place.
+  struct StoredName {
+    const char* data;
+    size_t size;
+    bool operator()(const KelpNode* node) const {
+      if (node->Type() != KelpNode::ELEMENT) return false;
+      const std::string& name = node->ValueStr();
+      return name.size() == size && memcmp(name.data(), data, size) == 0;
+    }
+  };
+  struct AnyTest {
+    const Step* step;
+    bool operator()(const KelpNode* node) const { return NodePasses(*step, node); }
+  };
+
+  template <bool kTrackNesting, typename TestNode>
+  void Walk(const std::vector<KelpMatch>& contexts, bool contexts_nest, const Step& step,
+            TestNode test, std::vector<KelpMatch>* out, bool* nested) {
     const KelpNode* covered = nullptr;
     std::vector<const KelpNode*> open;  // matches the walk is inside
+    const bool filter = !step.predicates.empty();
     for (const KelpMatch& c : contexts) {
       if (c.attribute) continue;
       const KelpNode* root = c.node;
@@ -348,22 +380,28 @@ class Evaluator {
       covered = root;
       const KelpNode* node = root->FirstChild();
       while (node) {
-        if (NodePasses(step, node) && PassesAll(step, {node, nullptr})) {
-          if (!open.empty()) *nested = true;
-          out->push_back({node, nullptr});
-          if (node->FirstChild()) {
-            open.push_back(node);
-            node = node->FirstChild();
-            continue;
+        // The parser allocates nodes in document order, mostly side by side, so the
+        // nodes the walk meets next lie just above this one: asking for them now hides
+        // the latency the pointer chase would otherwise wait for. A prefetch of memory
+        // that is not there does nothing.
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + kPrefetchAhead);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + kPrefetchAhead + 64);
+        const KelpNode* child = node->FirstChild();
+        if (test(node) && (!filter || PassesAll(step, {node, nullptr}))) {
+          if (kTrackNesting) {
+            if (!open.empty()) *nested = true;
+            if (child) open.push_back(node);
           }
-        } else if (node->FirstChild()) {
-          node = node->FirstChild();
+          out->push_back({node, nullptr});
+        }
+        if (child) {
+          node = child;
           continue;
         }
         for (;;) {
-          if (!open.empty() && open.back() == node) open.pop_back();
-          if (node->NextSibling()) {
-            node = node->NextSibling();
+          if (kTrackNesting && !open.empty() && open.back() == node) open.pop_back();
+          if (const KelpNode* sibling = node->NextSibling()) {
+            node = sibling;
             break;
           }
           node = node->Parent();
@@ -526,6 +564,10 @@ class Evaluator {
   }
 
   bool Compare(Kind kind, const Expr& a, const Expr& b, const Context& c) {
+    if (IsEquality(kind) && b.kind == Kind::kString && a.kind == Kind::kPath) {
+      int found = CompareAttribute(a.path, b.text, c);
+      if (found >= 0) return found == (kind == Kind::kEq ? kSame : kDifferent);
+    }
     if (a.type == Type::kNodeSet && b.type == Type::kNodeSet) {
       std::vector<std::string> right;
       ForEachNode(b.path, c, [&right](const KelpMatch& m) {
@@ -568,6 +610,22 @@ class Evaluator {
       return equal == (kind == Kind::kEq);
     }
     return CompareNumbers(kind, Number(a, c), Number(b, c));
+  }
+
+  // "@name = 'text'", the most common predicate, answered without the general machinery:
+  // an element has at most one attribute of a name. -1 when `path` is not such a step;
+  // else kAbsent, kSame or kDifferent.
+  enum { kAbsent = 0, kSame = 1, kDifferent = 2 };
+  static int CompareAttribute(const LocationPath& path, const std::string& text, const Context& c) {
+    if (path.absolute || path.steps.size() != 1) return -1;
+    const Step& step = path.steps[0];
+    if (step.axis != Axis::kAttribute || step.test != Test::kName || step.name.by_uri ||
+        !step.predicates.empty() || IsNamespaceDeclaration(step.name.qname))
+      return -1;
+    if (c.match.attribute || c.match.node->Type() != KelpNode::ELEMENT) return kAbsent;
+    for (const KelpAttribute* a = AsElement(c.match.node)->FirstAttribute(); a; a = a->Next())
+      if (a->NameString() == step.name.qname) return a->ValueStr() == text ? kSame : kDifferent;
+    return kAbsent;
   }
 
   // A node-set compared with a value that is not one: true when some node compares.
@@ -617,7 +675,8 @@ void Evaluator::RunPath(const LocationPath& path, const KelpMatch& context,
          target->axis == Axis::kAttribute)) {
       ++i;
       if (target->axis == Axis::kChild) {
-        Descendants(current, nested, *target, &next, &next_nested);
+        // Whether matches nest matters only to a step that follows.
+        Descendants(current, nested, *target, &next, i + 1 < steps.size() ? &next_nested : nullptr);
       } else {
         std::vector<KelpMatch> all;
         SelfAndDescendants(current, nested, false, &all);
