@@ -124,6 +124,8 @@ class WordTally {
   // Adds a record of a well-formed source; returns whether the library lost anything.
   bool Add(const Record& r) {
     ++rows_["well-formed sources"];
+    if (r[kAmbiguous] == "yes")
+      ++rows_["  with a DTD or legacy encoding and text that spells a reference"];
     if (r[fields_.load] != "loaded") {
       ++rows_["not loaded"];
       return true;
@@ -203,9 +205,13 @@ class WordTally {
 // The rows of the word-level table, every one printed even when it is 0, so that two
 // summaries line up row by row.
 std::vector<std::string> WordRows() {
-  std::vector<std::string> rows = {"well-formed sources", "not loaded",
-                                   "save not well-formed, or not saved",
-                                   "saves compared word by word", "words change"};
+  std::vector<std::string> rows = {
+      "well-formed sources",
+      "  with a DTD or legacy encoding and text that spells a reference",
+      "not loaded",
+      "save not well-formed, or not saved",
+      "saves compared word by word",
+      "words change"};
   for (const std::string& k : WordKinds()) rows.push_back("  " + k);
   for (const char* r :
        {"  of which only between a reference and its spelling, DTD or legacy (ambiguous)",
