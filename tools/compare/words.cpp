@@ -135,9 +135,10 @@ std::string Classify(const std::string& a, const std::string& b, bool mixed,
     if (split && !joined) return mixed ? kSplitAtMarkup : kSplitInText;
     return kSpacesMoved;
   }
-  if (AmpersandsPlain(a) == AmpersandsPlain(b))
+  // A reference and its spelling swapped, with or without white space moved as well.
+  if (Without(AmpersandsPlain(a), ' ') == Without(AmpersandsPlain(b), ' '))
     return Count(a, "&amp;") > Count(b, "&amp;") ? kSpelledToReference : kReferenceToText;
-  if (SpelledCharactersRead(a) == b) return kSpelledToCharacter;
+  if (Without(SpelledCharactersRead(a), ' ') == Without(b, ' ')) return kSpelledToCharacter;
   size_t at = Mismatch(a, b), start = 0;
   uint32_t cp = CodePointAt(a, at, &start);
   if (cp && characterReferences.count(cp))
