@@ -67,7 +67,7 @@
 #define KELP_STRING std::string
 
 /// Library version.
-#define KELP_VERSION_MAJOR 1
+#define KELP_VERSION_MAJOR 2
 #define KELP_VERSION_MINOR 0
 #define KELP_VERSION_PATCH 0
 
@@ -123,7 +123,16 @@ enum {
   /// A gzip load met a damaged or cut stream ("Error in compressed data."); no position.
   /// A file that cannot be opened or read is KELP_ERROR_OPENING_FILE.
   KELP_ERROR_COMPRESSED_DATA = 17,
-  KELP_ERROR_STRING_COUNT = 18
+  /// A load or stream read met text that its character encoding cannot hold: an unpaired
+  /// UTF-16 surrogate, an odd last byte of UTF-16 (or a cut last unit of UTF-32), a
+  /// UTF-32 value above 0x10FFFF, or bytes of a code page that form no character ("Error
+  /// in character encoding."). Its row and column count the decoded text as the parser
+  /// counts it.
+  KELP_ERROR_ENCODING = 18,
+  /// A load would take in more bytes than the document's load limit allows ("Error
+  /// document exceeds the load limit."); no position. See SetLoadLimit().
+  KELP_ERROR_LOAD_LIMIT = 19,
+  KELP_ERROR_STRING_COUNT = 20
 };
 
 /// Results of the attribute value queries.
@@ -1106,6 +1115,17 @@ class KELP_API KelpDocument : public KelpNode {
   bool KeepWhiteSpace() const { return keepWhiteSpace; }
   ///@}
 
+  /// The most bytes of text a later load into this document may take in: the size of a
+  /// plain file, the text of a gzip file once inflated, what a stream read (operator>>)
+  /// gathers. A load that would take more fails with KELP_ERROR_LOAD_LIMIT, having
+  /// allocated no more than about the limit, and leaves the document without children.
+  /// Parse() of a text the caller holds is not limited. 0, the default, means no limit;
+  /// copies of the document carry it.
+  ///@{
+  void SetLoadLimit(size_t limit) { loadLimit = limit; }
+  size_t LoadLimit() const { return loadLimit; }
+  ///@}
+
   void Print(FILE* cfile, int depth = 0) const override;
   void PrintGZ(void* gzHandle, int depth = 0) const override;
   /// Prints to standard output.
@@ -1138,6 +1158,7 @@ class KELP_API KelpDocument : public KelpNode {
   KelpCursor errorLocation;
   bool useBom = false;
   bool keepWhiteSpace = false;
+  size_t loadLimit = 0;
 };
 
 /// Null-safe navigation: every step from a handle that wraps null, or that finds

@@ -4,7 +4,8 @@
 # to realloc and free can be wrapped at link time; operator new is replaced for the
 # whole program. Leaks show in the hook's own count of live blocks, in every build, and
 # to LeakSanitizer in the sanitizer build.
-add_executable(alloc_failure_tests ${CMAKE_CURRENT_SOURCE_DIR}/hardening/alloc_failure_test.cpp)
+add_executable(alloc_failure_tests ${CMAKE_CURRENT_SOURCE_DIR}/hardening/alloc_failure_test.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/hardening/load_limit_memory_test.cpp)
 target_link_libraries(alloc_failure_tests PRIVATE kelp_test_alloc_hook kelp_test_support kelp_static
                                                   ZLIB::ZLIB GTest::gtest GTest::gtest_main
                                                   kelp_warnings)

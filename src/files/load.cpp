@@ -20,8 +20,9 @@
 
 namespace {
 
-// Reads a stream that cannot seek from its current position to its end.
-kelp::ChunkedReadResult ReadToEnd(FILE* file, char** buf, size_t* length) {
+// Reads a stream that cannot seek from its current position to its end, or to one byte
+// past `max`.
+kelp::ChunkedReadResult ReadToEnd(FILE* file, size_t max, char** buf, size_t* length) {
   // A stale error flag on the caller's stream would otherwise read as a failure of ours.
   clearerr(file);
   return kelp::ReadInChunks(
@@ -30,7 +31,7 @@ kelp::ChunkedReadResult ReadToEnd(FILE* file, char** buf, size_t* length) {
         if (got < n && ferror(file)) return -1;
         return static_cast<long>(got);
       },
-      buf, length);
+      max, buf, length);
 }
 
 // A directory opens as a stream on POSIX systems, and some file systems give it a
@@ -85,9 +86,12 @@ bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
   if (fseek(file, 0, SEEK_END) != 0) {
     char* buf = 0;
     size_t length = 0;
-    switch (ReadToEnd(file, &buf, &length)) {
+    switch (ReadToEnd(file, kelp::LoadAllowance(loadLimit), &buf, &length)) {
       case kelp::kChunkedReadNoMemory:
         kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
+        return false;
+      case kelp::kChunkedReadTooLarge:
+        kelp::RecordError(this, KELP_ERROR_LOAD_LIMIT);
         return false;
       case kelp::kChunkedReadFailed:
         kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
@@ -115,6 +119,10 @@ bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
     return false;
   }
   size_t size = static_cast<size_t>(length);
+  if (size > kelp::LoadAllowance(loadLimit)) {
+    kelp::RecordError(this, KELP_ERROR_LOAD_LIMIT);
+    return false;
+  }
   char* buf = new (std::nothrow) char[size + 1];
   if (!buf) {
     kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);

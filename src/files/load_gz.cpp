@@ -55,7 +55,7 @@ bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
   location.Clear();
   char* buf = nullptr;
   size_t length = 0;
-  switch (kelp::ReadWholeGzipFile(fd, 0, &buf, &length)) {
+  switch (kelp::ReadWholeGzipFile(fd, loadLimit, &buf, &length)) {
     case kelp::kWholeReadOk: {
       close(fd);
       bool ok = kelp::ParseLoadedText(this, buf, length, encoding);
@@ -94,9 +94,10 @@ bool KelpDocument::LoadFileGZ(void* gzHandle, KelpEncoding encoding) {
   size_t length = 0;
   kelp::ChunkedReadResult read = kelp::ReadInChunks(
       [file](char* dest, size_t n) -> long { return gzread(file, dest, static_cast<unsigned>(n)); },
-      &buf, &length);
-  if (read == kelp::kChunkedReadNoMemory) {
-    kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
+      kelp::LoadAllowance(loadLimit), &buf, &length);
+  if (read == kelp::kChunkedReadNoMemory || read == kelp::kChunkedReadTooLarge) {
+    kelp::RecordError(this, read == kelp::kChunkedReadNoMemory ? KELP_ERROR_OUT_OF_MEMORY
+                                                               : KELP_ERROR_LOAD_LIMIT);
     return false;
   }
   int zerr = Z_OK;

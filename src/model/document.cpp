@@ -31,6 +31,8 @@ constexpr const char* kErrorString[KELP_ERROR_STRING_COUNT] = {
     "Error parsing CDATA.",
     "Error when KelpDocument added to document, because KelpDocument can only be at the root.",
     "Error in compressed data.",
+    "Error in character encoding.",
+    "Error document exceeds the load limit.",
 };
 
 constexpr size_t LongestMessage() {
@@ -86,6 +88,7 @@ void KelpDocument::CopyTo(KelpDocument* target) const {
   try {
     KelpNode::CopyTo(target);
     target->keepWhiteSpace = keepWhiteSpace;
+    target->loadLimit = loadLimit;
     target->error = error;
     target->errorDesc = errorDesc.c_str();
     complete = kelp::CopyChildren(*this, target);

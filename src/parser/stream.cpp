@@ -22,6 +22,7 @@
 #include "parser/char_decode.h"
 #include "parser/doctype.h"
 #include "parser/parse_context.h"
+#include "parser/stream_limit.h"
 
 namespace {
 
@@ -117,16 +118,31 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
   // state anyway, and clearing it first shows whether streaming ran out of memory.
   KelpDocument* doc = base.ToDocument();
   if (doc) doc->ClearError();
+  KelpDocument* owner = base.GetDocument();
   KELP_STRING tag;
-  const bool streamed = kelp::ReportingOutOfMemory(base.GetDocument(), [&] {
-    tag.reserve(kInitialBufferSize);
-    base.StreamIn(&in, &tag);
+  // With a load limit the stream is read through a view that ends at the limit; its
+  // state is handed back to the caller's stream afterwards.
+  std::unique_ptr<kelp::LimitedInput> limited;
+  std::unique_ptr<std::istream> view;
+  if (owner && owner->LoadLimit() && in.rdbuf() && !kelp::ReportingOutOfMemory(owner, [&] {
+        limited.reset(new kelp::LimitedInput(in.rdbuf(), owner->LoadLimit(), owner, &tag));
+        view.reset(new std::istream(limited.get()));
+        return true;
+      }))
+    return in;
+  std::istream& source = view ? *view : in;
+  const bool streamed = kelp::ReportingOutOfMemory(owner, [&] {
+    if (!limited) tag.reserve(kInitialBufferSize);
+    base.StreamIn(&source, &tag);
     return true;
   });
+  // A refused read fails, but the stream has not ended.
+  if (view) in.setstate(limited->Exceeded() ? std::ios::failbit : view->rdstate());
   if (!streamed) return in;
-  // Memory ran out (a node could not be made, the buffer could not grow): the buffer
-  // holds a cut text, and parsing it would hide why. The stream is left where reading
-  // stopped, as after any other failure.
+  // Memory ran out (a node could not be made, the buffer could not grow) or the limit
+  // was reached: the buffer holds a cut text, and parsing it would hide why. The stream
+  // is left where reading stopped, as after any other failure.
+  if (limited && limited->Exceeded()) return in;
   if (doc && doc->ErrorId() == KELP_ERROR_OUT_OF_MEMORY) return in;
   // The parse judges whatever was collected, complete or not.
   base.Parse(tag.c_str(), 0, KELP_ENCODING_UNKNOWN);

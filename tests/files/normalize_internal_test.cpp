@@ -99,7 +99,8 @@ TEST_P(ReadsInChunks, ToTheEnd) {
   FakeSource source{GetParam().size, 0};
   char* buf = nullptr;
   size_t length = 12345;
-  ASSERT_EQ(kelp::ReadInChunks([&](char* d, size_t n) { return source.Read(d, n); }, &buf, &length),
+  ASSERT_EQ(kelp::ReadInChunks([&](char* d, size_t n) { return source.Read(d, n); }, SIZE_MAX, &buf,
+                               &length),
             kelp::kChunkedReadOk);
   EXPECT_EQ(length, GetParam().size);
   EXPECT_EQ(source.calls, GetParam().calls);
@@ -119,9 +120,47 @@ TEST(ReadsInChunks, FailureReleasesTheBuffer) {
   FakeSource source{10 * kelp::kReadChunk, 3};
   char* buf = nullptr;
   size_t length = 0;
-  EXPECT_EQ(kelp::ReadInChunks([&](char* d, size_t n) { return source.Read(d, n); }, &buf, &length),
+  EXPECT_EQ(kelp::ReadInChunks([&](char* d, size_t n) { return source.Read(d, n); }, SIZE_MAX, &buf,
+                               &length),
             kelp::kChunkedReadFailed);
   EXPECT_EQ(buf, nullptr);
+}
+
+// A source against the most a read may take: at or under it the read completes, over it
+// the read stops having taken one byte more than allowed, and nothing stays allocated.
+TEST(ReadsInChunks, StopsOneBytePastTheMost) {
+  struct Row {
+    size_t size, max;
+    kelp::ChunkedReadResult result;
+    size_t taken;  // bytes the source gave
+  };
+  const size_t chunk = kelp::kReadChunk;
+  const Row rows[] = {
+      {0, 0, kelp::kChunkedReadOk, 0},
+      {1, 0, kelp::kChunkedReadTooLarge, 1},
+      {10, 10, kelp::kChunkedReadOk, 10},
+      {11, 10, kelp::kChunkedReadTooLarge, 11},
+      {5 * chunk, 10, kelp::kChunkedReadTooLarge, 11},
+      {chunk, chunk, kelp::kChunkedReadOk, chunk},
+      {2 * chunk, chunk + 5, kelp::kChunkedReadTooLarge, chunk + 6},
+      {2 * chunk + 3, 3 * chunk, kelp::kChunkedReadOk, 2 * chunk + 3},
+  };
+  for (const Row& row : rows) {
+    FakeSource source{row.size, 0};
+    char* buf = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(kelp::ReadInChunks([&](char* d, size_t n) { return source.Read(d, n); }, row.max,
+                                 &buf, &length),
+              row.result)
+        << row.size << " against " << row.max;
+    EXPECT_EQ(source.pos, row.taken) << row.size << " against " << row.max;
+    if (row.result == kelp::kChunkedReadOk) {
+      EXPECT_EQ(length, row.size);
+      free(buf);
+    } else {
+      EXPECT_EQ(buf, nullptr);
+    }
+  }
 }
 
 }  // namespace

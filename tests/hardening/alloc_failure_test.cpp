@@ -177,6 +177,17 @@ Outcome StreamIn(long nth, Mode mode) {
   return JudgeLoad(!doc.Error(), doc);
 }
 
+// The same through the view a load limit reads a stream with, which grows the buffer.
+Outcome StreamInLimited(long nth, Mode mode) {
+  std::istringstream in(kText);
+  KelpDocument doc;
+  doc.SetLoadLimit(1u << 20);
+  Window w(nth, mode);
+  in >> doc;
+  w.End();
+  return JudgeLoad(!doc.Error(), doc);
+}
+
 // Operations on a tree parsed beforehand.
 struct Parsed {
   Parsed() { doc.Parse(kText); }
@@ -371,6 +382,7 @@ const Case kCases[] = {
     {"Parse", ParseText},
     {"ParseUtf8", ParseUtf8},
     {"StreamIn", StreamIn},
+    {"StreamInLimited", StreamInLimited},
     {"Clone", CloneDocument},
     {"CopyConstruct", CopyDocument},
     {"Assign", AssignDocument},

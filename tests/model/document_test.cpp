@@ -72,6 +72,8 @@ const ErrorRow kErrors[] = {
      "Error when KelpDocument added to document, because KelpDocument can only be at the "
      "root."},
     {KELP_ERROR_COMPRESSED_DATA, "Error in compressed data."},
+    {KELP_ERROR_ENCODING, "Error in character encoding."},
+    {KELP_ERROR_LOAD_LIMIT, "Error document exceeds the load limit."},
 };
 
 class ErrorTable : public ::testing::TestWithParam<ErrorRow> {};

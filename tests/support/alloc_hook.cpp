@@ -26,6 +26,11 @@ long counted = 0;
 Mode mode = kFailOnce;
 Which which = kEveryAllocation;
 long live = 0;
+size_t largest = 0;
+
+void NoteSize(size_t size) {
+  if (size > largest) largest = size;
+}
 
 // The C buffers the library holds at once are few (one read buffer); a small table
 // tells its blocks from those that other code frees through the same wrapper.
@@ -40,6 +45,7 @@ bool ShouldFail(bool nothrow_new) {
 }
 
 void* Allocate(size_t size, bool nothrow_new) {
+  NoteSize(size);
   if (ShouldFail(nothrow_new)) return nullptr;
   void* p = malloc(size ? size : 1);
   if (p) ++live;
@@ -70,6 +76,8 @@ bool Disarm() {
 
 long Counted() { return counted; }
 long Live() { return live; }
+unsigned long Largest() { return largest; }
+void ResetLargest() { largest = 0; }
 
 }  // namespace alloc_hook
 
@@ -98,6 +106,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { alloc_hook::Re
 
 extern "C" void* __wrap_realloc(void* p, size_t n) {
   using alloc_hook::c_blocks;
+  alloc_hook::NoteSize(n);
   if (alloc_hook::ShouldFail(false)) return nullptr;
   void* q = __real_realloc(p, n);
   if (!q) return nullptr;

@@ -31,6 +31,10 @@ bool Disarm();
 long Counted();
 // Blocks handed out by the hooks and not yet released.
 long Live();
+// The largest single block asked of the hooks (operator new, realloc) since the last
+// ResetLargest(), armed or not: what one buffer of an operation took at most.
+unsigned long Largest();
+void ResetLargest();
 
 }  // namespace alloc_hook
 

@@ -1,5 +1,5 @@
 // How kelp reads its input, end to end: gzip on standard input as in files, the
-// --encoding option, and a clear refusal of UTF-16 and UTF-32 text.
+// --encoding and --max-size options, and a clear refusal of UTF-16 and UTF-32 text.
 #include <string>
 #include <vector>
 
@@ -152,19 +152,67 @@ const InputCase kEncodingCases[] = {
      "kelp format: option '--encoding' needs utf8, legacy or auto\nTry 'kelp format --help'.\n"},
 };
 
+// doc.xml holds 23 bytes of text, plain and compressed alike.
+const char kTooLarge[] = ": error: Error document exceeds the load limit.\n";
+const InputCase kMaxSizeCases[] = {
+    {"AtTheLimit", {"check", "--max-size", "23", "doc.xml", "doc.xml.gz"}, "", 0, "", ""},
+    {"WithAUnit", {"compact", "--max-size=1K", "doc.xml"}, "", 0, "<a x=\"1\"><b>t</b></a>\n", ""},
+    {"OverTheLimit",
+     {"check", "--max-size", "22", "doc.xml"},
+     "",
+     1,
+     "",
+     std::string("doc.xml") + kTooLarge},
+    {"CompressedOverTheLimit",
+     {"check", "--max-size=22", "doc.xml.gz"},
+     "",
+     1,
+     "",
+     std::string("doc.xml.gz") + kTooLarge},
+    {"CompressedOnStdin",
+     {"compact", "--max-size", "10", "-"},
+     "doc.xml.gz",
+     1,
+     "",
+     std::string("<stdin>") + kTooLarge},
+    {"Zero",
+     {"check", "--max-size", "0", "doc.xml"},
+     "",
+     2,
+     "",
+     "kelp check: invalid size '0' (bytes, or a number with K, M or G)\nTry 'kelp check "
+     "--help'.\n"},
+    {"UnknownUnit",
+     {"check", "--max-size=2T", "doc.xml"},
+     "",
+     2,
+     "",
+     "kelp check: invalid size '2T' (bytes, or a number with K, M or G)\nTry 'kelp check "
+     "--help'.\n"},
+    {"Missing",
+     {"get", "doc.xml", "a", "--max-size"},
+     "",
+     2,
+     "",
+     "kelp get: option '--max-size' needs a size in bytes\nTry 'kelp get --help'.\n"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Stdin, InputCases, ::testing::ValuesIn(kStdinCases),
                          [](const auto& row) { return std::string(row.param.name); });
 INSTANTIATE_TEST_SUITE_P(Files, InputCases, ::testing::ValuesIn(kFileCases),
                          [](const auto& row) { return std::string(row.param.name); });
 INSTANTIATE_TEST_SUITE_P(Encoding, InputCases, ::testing::ValuesIn(kEncodingCases),
                          [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(MaxSize, InputCases, ::testing::ValuesIn(kMaxSizeCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
-TEST(InputHelp, EveryCommandListsTheEncodingOption) {
+TEST(InputHelp, EveryCommandListsTheInputOptions) {
   for (const char* command : {"check", "format", "compact", "get", "stats"}) {
     SCOPED_TRACE(command);
     ToolRun run = RunTool({command, "--help"}, ".");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("  --encoding ENC    read FILE as utf8"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  --max-size SIZE   refuse a FILE"), std::string::npos) << run.out;
   }
 }
 

@@ -3,6 +3,8 @@
 // invocation complained.
 #include "cli.h"
 
+#include <ctype.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,6 +20,28 @@ const char kInputNote[] =
     "and writing an input over 100 MB show their progress on standard error.\n";
 
 const char* const kEncodings[] = {"utf8", "legacy", "auto"};
+
+// A size in bytes, with an optional K, M or G (times 1024, 1024^2, 1024^3); false when
+// it is none or does not fit.
+bool ParseSize(const std::string& text, size_t* size) {
+  size_t digits = 0, value = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    size_t digit = static_cast<size_t>(text[digits] - '0');
+    if (value > (SIZE_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  if (digits == 0 || text.size() > digits + 1) return false;
+  int shift = 0;
+  if (text.size() == digits + 1) {
+    const char* units = "KMG";
+    const char* unit = strchr(units, toupper(static_cast<unsigned char>(text[digits])));
+    if (!unit || !*unit) return false;
+    shift = 10 * static_cast<int>(unit - units + 1);
+  }
+  if (value > (SIZE_MAX >> shift)) return false;
+  *size = value << shift;
+  return true;
+}
 
 bool FindFlag(const Command& command, const std::string& arg) {
   for (const Flag& flag : command.flags)
@@ -215,7 +239,9 @@ void PrintCommandHelp(const Command& command) {
   printf(
       "\nOptions:\n"
       "  --encoding ENC    read FILE as utf8, as legacy (a single-byte encoding), or\n"
-      "                    auto (the default: as its byte-order mark and declaration say)\n");
+      "                    auto (the default: as its byte-order mark and declaration say)\n"
+      "  --max-size SIZE   refuse a FILE whose text (gzip undone) is longer than SIZE\n"
+      "                    bytes; K, M or G after the number count 1024, 1024^2, 1024^3\n");
   if (command.takes_output) {
     printf(
         "  -o, --output OUT  write to OUT instead of standard output; OUT is replaced only\n"
@@ -297,6 +323,16 @@ bool ParseArguments(const Command& command, const std::vector<std::string>& args
       for (const char* name : kEncodings) known = known || parsed->encoding == name;
       if (!known) {
         *error = "unknown encoding '" + parsed->encoding + "' (utf8, legacy or auto)";
+        return false;
+      }
+    } else if (arg == "--max-size" || arg.compare(0, 11, "--max-size=") == 0) {
+      if (arg == "--max-size" && i + 1 == args.size()) {
+        *error = "option '--max-size' needs a size in bytes";
+        return false;
+      }
+      std::string size = arg == "--max-size" ? args[++i] : arg.substr(11);
+      if (!ParseSize(size, &parsed->max_size) || parsed->max_size == 0) {
+        *error = "invalid size '" + size + "' (bytes, or a number with K, M or G)";
         return false;
       }
     } else if (FindFlag(command, arg)) {

@@ -62,8 +62,8 @@ bool ExpectOperands(const char* command, const std::vector<std::string>& operand
                     const std::vector<const char*>& names, int* status);
 
 // Splits a command's arguments into operands and its options. Handles -h/--help,
-// -o OUT/--output OUT/--output=OUT when the command takes them, --encoding ENC (every
-// command reads a FILE), the command's flags,
+// -o OUT/--output OUT/--output=OUT when the command takes them, --encoding ENC and
+// --max-size SIZE (every command reads a FILE), the command's flags,
 // "--" and "-" (an operand). Returns false with `error` set for an unknown or
 // incomplete option.
 struct Arguments {
@@ -74,6 +74,7 @@ struct Arguments {
   std::string encoding = "auto";   // --encoding: "utf8", "legacy" or "auto"
   // The value options given, in order: the name as the command lists it, then its values.
   std::vector<std::vector<std::string>> options;
+  size_t max_size = 0;  // --max-size, in bytes; 0: none
 
   bool Has(const char* flag) const;
 };

@@ -11,6 +11,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 KelpEncoding g_encoding = KELP_ENCODING_UNKNOWN;
+size_t g_max_size = 0;  // --max-size; 0: none
 
 // zlib prefixes its messages with the file name (or "<fd:N>" for a descriptor), which
 // our messages already carry.
@@ -58,16 +60,18 @@ std::string GzReason(gzFile gz, const std::string& name) {
 // Reads `gz` to its end: into `out` when it is given, or only counted, a chunk at a time;
 // `*total` gets the length of the text. With `progress`, each chunk moves the progress
 // line, the stream's compressed bytes out of `size` (0 when unknown) making the percent.
+// A text longer than `max` stops the read one byte past it, with `*too_large` set.
 bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total, Progress* progress,
-            uint64_t size, std::string* reason) {
+            uint64_t size, std::string* reason, size_t max = SIZE_MAX, bool* too_large = nullptr) {
   std::string scratch;
   std::string& buf = out ? *out : scratch;
   *total = 0;
   bool ok = true;
   for (;;) {
     size_t at = out ? buf.size() : 0;
-    buf.resize(at + kChunk);
-    int n = gzread(gz, &buf[at], kChunk);
+    unsigned want = max - *total < kChunk ? static_cast<unsigned>(max - *total) + 1 : kChunk;
+    buf.resize(at + want);
+    int n = gzread(gz, &buf[at], want);
     if (n < 0) {
       *reason = GzReason(gz, name);
       ok = false;
@@ -75,6 +79,10 @@ bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total,
     }
     buf.resize(at + static_cast<size_t>(n));
     *total += static_cast<size_t>(n);
+    if (*total > max) {
+      *too_large = true;
+      return false;
+    }
     if (!ok || n == 0) break;
     if (progress) progress->Advance(size ? static_cast<uint64_t>(gzoffset(gz)) : *total, *total);
   }
@@ -90,9 +98,10 @@ bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total,
   return ok;
 }
 
-// Reads the file `name`, or standard input for "-", whole.
+// Reads the file `name`, or standard input for "-", whole, unless its text is longer
+// than the --max-size limit (`*too_large` then tells).
 bool ReadInput(const std::string& name, const std::string& display, std::string* raw,
-               std::string* reason) {
+               std::string* reason, bool* too_large) {
   int fd = name == "-" ? dup(0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
@@ -115,11 +124,13 @@ bool ReadInput(const std::string& name, const std::string& display, std::string*
   uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   // The stored size is the text's for a plain file and a floor for a compressed one:
   // reserved up front, it spares the copies of a growing buffer.
-  if (size > 0) raw->reserve(static_cast<size_t>(size) + kChunk);
+  if (size > 0 && (!g_max_size || size <= g_max_size))
+    raw->reserve(static_cast<size_t>(size) + kChunk);
   Progress& progress = Progress::Tool();
   progress.BeginInput(display, size);
   size_t total = 0;
-  bool ok = ReadGz(gz, display, raw, &total, &progress, size, reason);
+  bool ok = ReadGz(gz, display, raw, &total, &progress, size, reason,
+                   g_max_size ? g_max_size : SIZE_MAX, too_large);
   progress.Clear();
   gzclose(gz);
   return ok;
@@ -162,6 +173,8 @@ void SetInputEncoding(const std::string& name) {
                                   : KELP_ENCODING_UNKNOWN;
 }
 
+void SetInputLimit(size_t max_size) { g_max_size = max_size; }
+
 std::string CopyWithNormalizedLineEnds(const char* p, size_t n) {
   std::string out(p, n);
   out.resize(kelp::NormalizeLineEnds(&out[0], out.size()));
@@ -189,7 +202,14 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
   info->display = from_stdin ? "<stdin>" : name;
   auto start = std::chrono::steady_clock::now();
   std::string text, reason;
-  if (!ReadInput(name, info->display, &text, &reason)) return IoError(info->display, reason);
+  bool too_large = false;
+  if (!ReadInput(name, info->display, &text, &reason, &too_large)) {
+    if (!too_large) return IoError(info->display, reason);
+    // Refused as the library refuses such a load, with its message.
+    doc->SetLoadLimit(g_max_size);
+    doc->SetError(KELP_ERROR_LOAD_LIMIT, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
+    return ReportLoadError(*doc, *info, std::string());
+  }
   if (from_stdin) info->stdin_size = text.size();
   if (const WideEncoding* wide = FindWideEncoding(text)) {
     fprintf(stderr,

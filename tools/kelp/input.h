@@ -25,6 +25,9 @@ struct LoadInfo {
 // How every later load reads its text: "auto" (the default) lets the document's
 // byte-order mark and declaration decide; "utf8" or "legacy" impose that encoding.
 void SetInputEncoding(const std::string& name);
+// The most bytes of text (after gzip is undone) a later load reads; 0 for no limit. A
+// longer input fails as the library's load limit fails a load.
+void SetInputLimit(size_t max_size);
 
 // Loads `name` ("-" for standard input) into `doc`. On failure reports it on standard
 // error, as "FILE:ROW:COL: error: MESSAGE" with the source line for a text that does not

@@ -61,6 +61,7 @@ int Dispatch(int argc, char** argv) {
     return kExitOk;
   }
   kelp_tool::SetInputEncoding(args.encoding);
+  kelp_tool::SetInputLimit(args.max_size);
   return command->run(args);
 }
 
