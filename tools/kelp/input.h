@@ -28,6 +28,8 @@ void SetInputEncoding(const std::string& name);
 // The most bytes of text (after gzip is undone) a later load reads; 0 for no limit. A
 // longer input fails as the library's load limit fails a load.
 void SetInputLimit(size_t max_size);
+// The encoding SetInputEncoding imposed; KELP_ENCODING_UNKNOWN for "auto".
+KelpEncoding InputEncoding();
 
 // Loads `name` ("-" for standard input) into `doc`. On failure reports it on standard
 // error, as "FILE:ROW:COL: error: MESSAGE" with the source line for a text that does not

@@ -63,13 +63,17 @@ bool IsEncodingName(const std::string& name) {
 
 }  // namespace
 
-bool CheckWellFormed(const std::string& text, WellFormedError* error) {
+bool CheckWellFormed(const std::string& text, WellFormedError* error, WfEncoding encoding) {
   if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
     error->row = error->col = 0;
     error->message = "the text is UTF-16, which the strict check does not read";
     return false;
   }
   WfDocumentState state;
+  if (encoding != WfEncoding::kByDeclaration) {
+    state.utf8 = encoding == WfEncoding::kUtf8;
+    state.encoding_imposed = true;
+  }
   Scanner scanner(text.data(), text.data() + text.size(), &state);
   try {
     scanner.ScanDocument();
@@ -276,7 +280,7 @@ void Scanner::ScanXmlDeclaration(bool bom) {
     bool utf8 = lower == "utf-8" || lower == "utf8";
     if (bom && !utf8)
       Fail(at, "the text begins with a UTF-8 byte-order mark but is declared '" + value + "'");
-    state_->utf8 = utf8;
+    if (!state_->encoding_imposed) state_->utf8 = utf8;
     space = SkipSpace();
   }
   if (TakeDeclarationField("standalone", space, &value, &at)) {

@@ -36,8 +36,9 @@ struct Entity {
 // What the document type declaration taught, shared by every scanner of one document.
 struct WfDocumentState {
   std::unordered_map<std::string, Entity> general, parameter;
-  bool utf8 = true;         // by the encoding declaration; otherwise bytes are characters
-  bool standalone = false;  // standalone="yes"
+  bool utf8 = true;               // by the encoding declaration; otherwise bytes are characters
+  bool encoding_imposed = false;  // the declaration does not change `utf8`
+  bool standalone = false;        // standalone="yes"
   // Every declaration was read, so a reference to an undeclared entity is an error: no
   // external subset and no parameter-entity reference, or standalone="yes".
   bool declarations_complete = true;
