@@ -23,6 +23,9 @@ if [ ${#need[@]} -gt 0 ]; then
     exit 1
   fi
 fi
+# The Debian packages the build and the tests need, installed when missing.
+. scripts/packages.sh
+need_packages test
 
 # Every C++ file must be laid out as .clang-format says.
 mapfile -t sources < <(find include src tests tools bench fuzz examples -type f \
