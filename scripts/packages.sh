@@ -4,14 +4,16 @@
 #   test   those, and libgtest-dev, pkg-config (the installed-package test) and
 #          clang-format (the layout check)
 # Elsewhere than on Debian, or without root or sudo, it names what is missing and fails.
+# KELP_PACKAGES_ROOT names another root to look for the headers in (for its tests).
 need_packages() {
+  local root=${KELP_PACKAGES_ROOT:-}
   local need=()
   command -v cmake >/dev/null || need+=(cmake)
   command -v make >/dev/null || need+=(make)
   command -v g++ >/dev/null || need+=(g++)
-  [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+  [ -f "$root/usr/include/zlib.h" ] || need+=(zlib1g-dev)
   if [ "$1" = test ]; then
-    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+    [ -f "$root/usr/include/gtest/gtest.h" ] || need+=(libgtest-dev)
     command -v pkg-config >/dev/null || need+=(pkg-config)
     command -v clang-format >/dev/null || need+=(clang-format)
   fi
