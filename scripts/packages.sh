@@ -1,8 +1,9 @@
 # Sourced by the scripts that build: need_packages SET installs, with apt-get, the
 # Debian packages of SET that are missing, as root or through sudo.
 #   build  cmake, make, g++, zlib1g-dev: the library, the tool and the examples
-#   test   those, and libgtest-dev, pkg-config (the installed-package test) and
-#          clang-format (the layout check)
+#   test   those, and libdeflate-dev (the gzip loads' fast path, tested when built),
+#          libgtest-dev, pkg-config (the installed-package test) and clang-format (the
+#          layout check)
 # Elsewhere than on Debian, or without root or sudo, it names what is missing and fails.
 # KELP_PACKAGES_ROOT names another root to look for the headers in (for its tests).
 need_packages() {
@@ -13,6 +14,7 @@ need_packages() {
   command -v g++ >/dev/null || need+=(g++)
   [ -f "$root/usr/include/zlib.h" ] || need+=(zlib1g-dev)
   if [ "$1" = test ]; then
+    [ -f "$root/usr/include/libdeflate.h" ] || need+=(libdeflate-dev)
     [ -f "$root/usr/include/gtest/gtest.h" ] || need+=(libgtest-dev)
     command -v pkg-config >/dev/null || need+=(pkg-config)
     command -v clang-format >/dev/null || need+=(clang-format)

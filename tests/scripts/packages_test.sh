@@ -43,13 +43,13 @@ check() {
 build_tools="cmake make g++"
 build_headers="zlib.h"
 test_tools="$build_tools pkg-config clang-format"
-test_headers="$build_headers gtest/gtest.h"
+test_headers="$build_headers libdeflate.h gtest/gtest.h"
 
 check FreshMachineAsRootBuild build 0 no "" "" 0 "apt-get update -q
 apt-get install -y -q cmake make g++ zlib1g-dev"
 check FreshMachineAsRootTest test 0 no "" "" 0 "apt-get update -q
-apt-get install -y -q cmake make g++ zlib1g-dev libgtest-dev pkg-config clang-format"
-check OnlyWhatIsMissing test 0 no "cmake make g++ clang-format" "zlib.h" 0 "apt-get update -q
+apt-get install -y -q cmake make g++ zlib1g-dev libdeflate-dev libgtest-dev pkg-config clang-format"
+check OnlyWhatIsMissing test 0 no "cmake make g++ clang-format" "zlib.h libdeflate.h" 0 "apt-get update -q
 apt-get install -y -q libgtest-dev pkg-config"
 check UserWithSudo build 1000 sudo "cmake make" "" 0 "sudo apt-get update -q
 sudo apt-get install -y -q g++ zlib1g-dev"
