@@ -87,6 +87,29 @@ void PutWords(const Libxml2Result& source, const Libxml2Result& saved,
   r[words + 4] = Clean(change.preservedExample);
 }
 
+// Kelp's default save of a well-formed source loaded with its white space kept.
+void CheckKeptWhiteSpace(const std::string& path, const std::string& savePath,
+                         const Libxml2Result& source, const std::set<uint32_t>& characterReferences,
+                         Record* out) {
+  Record& r = *out;
+  KelpDocument doc;
+  doc.SetKeepWhiteSpace(true);
+  if (!doc.LoadFile(path.c_str())) {
+    r[kKeepLoad] = "failed";
+    r[kKeepLoadError] = KelpError(doc);
+    return;
+  }
+  r[kKeepLoad] = "loaded";
+  if (!doc.SaveFile(savePath.c_str())) {
+    r[kKeepSaved] = "not saved";
+    return;
+  }
+  Libxml2Result saved = ReadWithLibxml2(savePath);
+  std::string kind;
+  PutRead(saved, &r[kKeepSaved], &r[kKeepSavedError], &kind);
+  if (saved.wellFormed) PutWords(source, saved, characterReferences, out, kKeepWords);
+}
+
 // pugixml's default load and save of a well-formed source, beside Kelp's.
 void CheckPugixml(const std::string& path, const std::string& savePath, const Libxml2Result& source,
                   const std::set<uint32_t>& characterReferences, Record* out) {
@@ -121,6 +144,7 @@ void Check(const std::string& path, const std::string& savePath, Record* out) {
                         ? "yes"
                         : "no";
     CheckPugixml(path, savePath + ".pugixml", source, characterReferences, out);
+    CheckKeptWhiteSpace(path, savePath + ".kept", source, characterReferences, out);
   }
 
   KelpDocument doc;

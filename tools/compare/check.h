@@ -49,6 +49,16 @@ enum Field {
   kPugiReferencesLost,
   kPugiPreserved,
   kPugiPreservedDetail,
+  // The same for Kelp's default save of a load that keeps white space.
+  kKeepLoad,
+  kKeepLoadError,
+  kKeepSaved,
+  kKeepSavedError,
+  kKeepWords,
+  kKeepWordsDetail,
+  kKeepReferencesLost,
+  kKeepPreserved,
+  kKeepPreservedDetail,
   kFieldCount
 };
 
@@ -57,7 +67,8 @@ using Record = std::vector<std::string>;
 // Separates the kinds of difference in kTree, kReload and kMeaning, and their details.
 const char kSeparator = '\x1F';
 
-// Checks one file, saving Kelp's copy at `savePath` and pugixml's beside it.
+// Checks one file, saving Kelp's copy at `savePath`, and pugixml's and that of Kelp's
+// load that keeps white space beside it.
 Record CheckFile(const std::string& package, const std::string& path, const std::string& savePath);
 
 // A record for a file whose check did not finish (`why` says how it ended).

@@ -95,6 +95,7 @@ int Check(const char* list) {
   }
   unlink(savePath.c_str());
   unlink((savePath + ".pugixml").c_str());
+  unlink((savePath + ".kept").c_str());
   rmdir(dir);
   return 0;
 }

@@ -105,6 +105,9 @@ struct SaveFields {
 };
 const SaveFields kKelpFields = {kLoad,        kSaved,          kSavedError, kWords,
                                 kWordsDetail, kReferencesLost, kPreserved,  kPreservedDetail};
+const SaveFields kKeepFields = {kKeepLoad,      kKeepSaved,          kKeepSavedError,
+                                kKeepWords,     kKeepWordsDetail,    kKeepReferencesLost,
+                                kKeepPreserved, kKeepPreservedDetail};
 const SaveFields kPugiFields = {kPugiLoad,      kPugiSaved,          kPugiSavedError,
                                 kPugiWords,     kPugiWordsDetail,    kPugiReferencesLost,
                                 kPugiPreserved, kPugiPreservedDetail};
@@ -237,7 +240,8 @@ bool Summarise(const std::vector<std::string>& files, FILE* out) {
   Section reload("Saved text that Kelp loads back different");
   Section meaning("Saved text that libxml2 reads different from the source");
   std::map<std::string, size_t> normalised;
-  WordTally kelpWords("Kelp", kKelpFields), pugiWords("pugixml", kPugiFields);
+  WordTally kelpWords("Kelp", kKelpFields), pugiWords("pugixml", kPugiFields),
+      keptWords("Kelp, white space kept", kKeepFields);
   size_t kelpOnly = 0, pugiOnly = 0, bothLose = 0;
   size_t wordsKelpOnly = 0, wordsPugiOnly = 0, wordsBoth = 0;
   std::set<std::string> packages;
@@ -259,6 +263,7 @@ bool Summarise(const std::vector<std::string>& files, FILE* out) {
       if (wf) {
         ++wellFormed;
         bool kelpLost = kelpWords.Add(r), pugiLost = pugiWords.Add(r);
+        keptWords.Add(r);
         kelpOnly += kelpLost && !pugiLost;
         pugiOnly += pugiLost && !kelpLost;
         bothLose += kelpLost && pugiLost;
@@ -324,9 +329,11 @@ bool Summarise(const std::vector<std::string>& files, FILE* out) {
   fprintf(out,
           "(every element's normalize-space() string value; the deepest elements that change are"
           " classified)\n");
-  fprintf(out, "%-82s %8s %8s\n", "", "Kelp", "pugixml");
+  fprintf(out, "(last column: Kelp's default save of a load that keeps white space)\n");
+  fprintf(out, "%-82s %8s %8s %8s\n", "", "Kelp", "pugixml", "kept");
   for (const std::string& row : WordRows())
-    fprintf(out, "%-82s %8zu %8zu\n", row.c_str(), kelpWords.Row(row), pugiWords.Row(row));
+    fprintf(out, "%-82s %8zu %8zu %8zu\n", row.c_str(), kelpWords.Row(row), pugiWords.Row(row),
+            keptWords.Row(row));
   fprintf(out, "\n## Kelp and pugixml file by file (well-formed sources)\n");
   fprintf(out, "%-40s %8s %8s\n", "", "words", "any loss");
   fprintf(out, "%-40s %8zu %8zu\n", "Kelp changes, pugixml keeps", wordsKelpOnly, kelpOnly);
@@ -334,6 +341,7 @@ bool Summarise(const std::vector<std::string>& files, FILE* out) {
   fprintf(out, "%-40s %8zu %8zu\n", "both change", wordsBoth, bothLose);
   kelpWords.PrintExamples(out, wellFormed);
   pugiWords.PrintExamples(out, wellFormed);
+  keptWords.PrintExamples(out, wellFormed);
   return true;
 }
 
