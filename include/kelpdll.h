@@ -1028,8 +1028,9 @@ class KELP_API KelpDocument : public KelpNode {
   void operator=(const KelpDocument& copy);
   ~KelpDocument() override;
 
-  /// Loads the file named by the document's name. True on success; on failure the reason
-  /// is in the error state (unless an earlier error is still recorded).
+  /// Loads the file named by the document's name, parsing it as Parse does. True on
+  /// success; on failure the reason is in the error state (unless an earlier error is
+  /// still recorded).
   bool LoadFile(KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   /// Stores `filename` as the document's name, then loads that file.
   bool LoadFile(const char* filename, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
@@ -1067,9 +1068,16 @@ class KELP_API KelpDocument : public KelpNode {
   bool SaveFileGZ(const char* filename) const;
 
   /// Parses the NUL-terminated text, appending its top-level nodes. Clears the error
-  /// state first. Returns the position where reading stopped, or null when the text was
-  /// empty, held no node or a node failed (see Error()). `data` is internal to the
-  /// library: hosts leave it out or pass null.
+  /// state first. Text before, between and after top-level nodes becomes text nodes of
+  /// the document, trimmed at both ends, blank text dropped; text alone (no markup in the
+  /// input, and no node in the document before) is no document: "Error document empty.",
+  /// and nothing is added. Returns the end of the text, or null when the parse failed,
+  /// and then always with an error recorded (see Error()): markup the end of the input
+  /// cuts off fails at its '<' ("Error parsing Comment.", "... CDATA.", "...
+  /// Declaration." or "... Unknown."), content cut off after white space at the end of
+  /// the input ("Error reading Element value."), a repeated attribute at its second name
+  /// ("Error reading Attributes."). What was read before a failure stays in the tree.
+  /// `data` is internal to the library: hosts leave it out or pass null.
   const char* Parse(const char* p, KelpParsingData* data = nullptr,
                     KelpEncoding encoding = KELP_ENCODING_UNKNOWN) override;
 
@@ -1152,6 +1160,10 @@ class KELP_API KelpDocument : public KelpNode {
   /// Stores the name a load by name is given; false (the error recorded) when memory
   /// runs out.
   KELP_LOCAL bool TakeName(const char* filename);
+  /// Reads top-level text at `p` (neither white space nor '<') up to the next '<' and
+  /// links it as a text node unless blank. Returns where it stopped, or null.
+  KELP_LOCAL const char* ReadTopLevelText(const char* p, KelpParsingData* data,
+                                          KelpEncoding encoding);
 
   bool error = false;
   int errorId = 0;
@@ -1373,7 +1385,9 @@ class KELP_API KelpPrinter : public KelpVisitor {
 };
 
 /// Reads one node from a stream into `base` and parses it; for a document, reading stops
-/// right after the root element, so what follows stays in the stream.
+/// right after the root element, so what follows stays in the stream (text before the
+/// root element is read, as Parse reads it). Errors of the parse are located from the
+/// first byte this read took, for a node of a document as for a document.
 KELP_API std::istream& operator>>(std::istream& in, KelpNode& base);
 /// Prints `base` and its subtree compactly (no indentation, no line breaks).
 ///@{

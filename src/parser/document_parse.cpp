@@ -10,6 +10,8 @@
 // the document (a malformed or unclosed declaration, a comment with a bad character
 // reference), the document records one itself, so that a parse which dropped the rest
 // of its input never looks like a success.
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "kelpdll.h"
@@ -68,10 +70,23 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       useBom = true;
     }
 
+    const bool hadChildren = firstChild != 0;
+    bool markupRead = false;
     p = kelp::SkipWhiteSpace(p, encoding);
     while (p && *p) {
+      if (*p != '<') {
+        const char* start = p;
+        p = ReadTopLevelText(p, &data, encoding);
+        // A malformed character reference fails the text, as in an element; in input
+        // with no markup at all the document is empty, whatever its text holds.
+        if (!p && (markupRead || hadChildren || strchr(start, '<')))
+          kelp::RecordError(this, KELP_ERROR_READING_ELEMENT_VALUE);
+        if (!p || !*p) break;
+        continue;  // at the '<' of the next node
+      }
       KelpNode* node = Identify(p, encoding);
       if (!node) break;
+      markupRead = true;
       p = node->Parse(p, &data, encoding);
       LinkEndChild(node);
 
@@ -90,12 +105,38 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       p = kelp::SkipWhiteSpace(p, encoding);
     }
 
-    if (!firstChild) {
+    // Text alone makes no document: the texts read are dropped again.
+    if (!hadChildren && !markupRead && !Error()) {
+      Clear();
       kelp::RecordError(this, KELP_ERROR_DOCUMENT_EMPTY);
       return 0;
     }
-    return p;
+    return Error() ? 0 : p;
   });
+}
+
+const char* KelpDocument::ReadTopLevelText(const char* p, KelpParsingData* data,
+                                           KelpEncoding encoding) {
+  KelpText* text = new (std::nothrow) KelpText("");
+  if (!text) {
+    kelp::RecordError(this, KELP_ERROR_OUT_OF_MEMORY);
+    return 0;
+  }
+  std::unique_ptr<KelpText> owned(text);
+  // Trimmed at both ends even where white space is kept: it stands between top-level
+  // nodes, where white space is layout, not content.
+  const bool condense = kelp::CondensesText(this);
+  const char* end = kelp::ReadPlainText(p, data, encoding, condense, &text->location, &text->value);
+  if (!end) return 0;
+  if (!condense) {
+    // Kept white space was copied byte for byte, so the run before the end is the
+    // value's own last bytes.
+    const char* last = end;
+    while (last > p && kelp::IsWhiteSpace(last[-1])) --last;
+    text->value.resize(text->value.size() - (end - last));
+  }
+  if (!kelp::IsBlank(text->value)) LinkEndChild(owned.release());
+  return end;
 }
 
 KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {

@@ -14,8 +14,8 @@
 //
 // Attribute values are quoted (references decoded, literal tabs and line breaks read as
 // spaces, as XML normalises them) or, leniently, unquoted (raw bytes up to white space,
-// '/' or '>'). A repeated attribute
-// name keeps the later value and ends the element parse.
+// '/' or '>'). A repeated attribute name keeps the later value and ends the element
+// parse with an error at the second name.
 #include <cstdint>
 #include <cstring>
 
@@ -208,10 +208,8 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     if (KelpAttribute* existing = names.Find(&attributeSet, attrib->NameString())) {
       existing->value.swap(attrib->value);  // cannot fail, so attrib cannot leak
       delete attrib;
-      // Inside an element the parent's content reader reports the failure; at the top
-      // level nothing else would, and the rest of the document would be dropped silently.
-      if (parent && parent->ToDocument())
-        kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
+      // The attribute was read whole; what is wrong is its name, seen before.
+      kelp::RecordError(doc, KELP_ERROR_READING_ATTRIBUTES, attribStart, data, encoding);
       return 0;
     }
     attributeSet.Add(attrib);
@@ -291,9 +289,14 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
     p = kelp::SkipWhiteSpace(p, encoding);
   }
 
-  // Content that ends with the input leaves the elements open. An element whose own
-  // content ran out records nothing; every element around it saw a child fail.
-  if (!p || open != this) kelp::RecordError(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
+  // Content that ends with the input leaves the elements open: after white space the
+  // end of the input is where the fault shows; elsewhere (a child or a text that failed,
+  // or the input ending right after markup or in text) the error has no position.
+  if (p) {
+    kelp::RecordError(doc, KELP_ERROR_READING_ELEMENT_VALUE, p, data, encoding);
+  } else {
+    kelp::RecordError(doc, KELP_ERROR_READING_ELEMENT_VALUE, 0, 0, encoding);
+  }
   return 0;
 }
 

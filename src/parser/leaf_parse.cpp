@@ -43,6 +43,7 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
       kelp::RecordError(doc, KELP_ERROR_PARSING_CDATA, p, data, encoding);
       return 0;
     }
+    const char* start = p;
     p += kCdataStartLength;
     const char* end = p;
     for (;;) {
@@ -55,7 +56,8 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
       ++end;
     }
     value.assign(p, end - p);
-    return *end ? end + 3 : end;
+    if (*end) return end + 3;
+    return kelp::CutOff(doc, KELP_ERROR_PARSING_CDATA, start, data, encoding);
   });
 }
 
@@ -73,11 +75,13 @@ const char* KelpComment::Parse(const char* p, KelpParsingData* data, KelpEncodin
       kelp::RecordError(doc, KELP_ERROR_PARSING_COMMENT, p, data, encoding);
       return 0;
     }
+    const char* start = p;
     p += 4;
     const char* end = strstr(p, "-->");
     if (!end) end = p + strlen(p);
     value.assign(p, end - p);
-    return *end ? end + 3 : end;
+    if (*end) return end + 3;
+    return kelp::CutOff(doc, KELP_ERROR_PARSING_COMMENT, start, data, encoding);
   });
 }
 
@@ -94,6 +98,7 @@ const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncodin
       return 0;
     }
 
+    const char* start = p;
     ++p;
     const char* end = 0;
     if (strncmp(p, "!DOCTYPE", 8) == 0) {
@@ -110,7 +115,8 @@ const char* KelpUnknown::Parse(const char* p, KelpParsingData* data, KelpEncodin
       if (!end) end = p + strlen(p);
     }
     value.assign(p, end - p);
-    return *end ? end + 1 : end;
+    if (*end) return end + 1;
+    return kelp::CutOff(doc, KELP_ERROR_PARSING_UNKNOWN, start, data, encoding);
   });
 }
 
@@ -126,15 +132,17 @@ const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEnc
       data->Stamp(p, enc);
       location = data->Cursor();
     }
-
+    const char* start = p;
     p += 5;
     version.clear();
     encoding.clear();
     standalone.clear();
 
+    const char* last = p;  // where the pseudo-attribute read last began
     while (p && *p) {
       if (*p == '>') return p + 1;
 
+      last = p;
       p = kelp::SkipWhiteSpace(p, enc);
       KELP_STRING* field = 0;
       if (kelp::StringEqual(p, "version", true, enc))
@@ -153,6 +161,12 @@ const char* KelpDeclaration::Parse(const char* p, KelpParsingData* data, KelpEnc
         while (*p && !kelp::IsWhiteSpace(*p) && *p != '>') ++p;
       }
     }
+    // Cut off by the end of the input: it ended the loop, or no '>' follows the
+    // pseudo-attribute that failed. Any other failure is malformed, not cut off; the
+    // reader around the declaration reports that. The attributes stamped positions
+    // after the '<', and stamps only move forward, so its location is given as such.
+    if (p || !strchr(last, '>'))
+      kelp::RecordErrorAt(doc, KELP_ERROR_PARSING_DECLARATION, start, location, data);
     return 0;
   });
 }

@@ -49,6 +49,26 @@ auto ReportingOutOfMemory(KelpDocument* doc, Step step) -> decltype(step()) {
   }
 }
 
+// Markup that the end of the input cuts off: `err` is recorded at its '<', `start`,
+// where the node was stamped, and the node's parse fails with what it read.
+inline const char* CutOff(KelpDocument* doc, int err, const char* start, KelpParsingData* data,
+                          KelpEncoding encoding) {
+  RecordError(doc, err, start, data, encoding);
+  return nullptr;
+}
+
+// Records `err` at `pos`, whose location `where` was stamped before the tracker moved on
+// past it (stamps only move forward). Without a tracker the error has no position.
+inline void RecordErrorAt(KelpDocument* doc, int err, const char* pos, const KelpCursor& where,
+                          KelpParsingData* data) {
+  if (!data || !pos) {
+    RecordError(doc, err);
+    return;
+  }
+  KelpParsingData at(pos, 1, where.row, where.col);
+  RecordError(doc, err, pos, &at);
+}
+
 // Reads plain text at `p` up to the next '<' (condensed when `condense`) into *value
 // and stamps *location where it starts: a text node's parse, which element content
 // calls directly for the text between its children. May throw std::bad_alloc.

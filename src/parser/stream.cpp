@@ -19,6 +19,7 @@
 
 #include "kelpdll.h"
 #include "model/error.h"
+#include "model/location.h"
 #include "parser/char_decode.h"
 #include "parser/doctype.h"
 #include "parser/parse_context.h"
@@ -144,8 +145,16 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
   // is left where reading stopped, as after any other failure.
   if (limited && limited->Exceeded()) return in;
   if (doc && doc->ErrorId() == KELP_ERROR_OUT_OF_MEMORY) return in;
-  // The parse judges whatever was collected, complete or not.
-  base.Parse(tag.c_str(), 0, KELP_ENCODING_UNKNOWN);
+  // The parse judges whatever was collected, complete or not. Its errors are located
+  // from the first byte this read took: a document parse counts from there itself, any
+  // other node of a document is given a tracker that does.
+  if (owner && !doc) {
+    KelpParsingData data(tag.c_str(), owner->TabSize(), 0, 0);
+    data.SetDocument(owner);
+    base.Parse(tag.c_str(), &data, KELP_ENCODING_UNKNOWN);
+  } else {
+    base.Parse(tag.c_str(), 0, KELP_ENCODING_UNKNOWN);
+  }
   return in;
 }
 
@@ -155,6 +164,8 @@ void KelpDocument::StreamIn(std::istream* in, KELP_STRING* tag) {
     return;
   }
   while (in->good()) {
+    // Text between top-level nodes is the document's too; the next node starts at '<'.
+    if (!StreamTo(in, '<', tag)) break;
     size_t tagIndex = tag->size();
     while (in->good() && in->peek() != '>') {
       int c = in->get();

@@ -466,10 +466,12 @@ TEST_F(LoadFileTest, ByteOrderMarkIsDetectedOnlyWhenTheEncodingIsOpen) {
   EXPECT_TRUE(open.LoadFile(path.c_str()));
   EXPECT_TRUE(open.UseBom());
 
+  // Otherwise the three bytes are text before the root element.
   KelpDocument legacy;
-  EXPECT_FALSE(legacy.LoadFile(path.c_str(), KELP_ENCODING_LEGACY));
+  EXPECT_TRUE(legacy.LoadFile(path.c_str(), KELP_ENCODING_LEGACY)) << legacy.ErrorDesc();
   EXPECT_FALSE(legacy.UseBom());
-  EXPECT_EQ(legacy.ErrorId(), KELP_ERROR_DOCUMENT_EMPTY);
+  ASSERT_NE(legacy.FirstChild()->ToText(), nullptr);
+  EXPECT_STREQ(legacy.FirstChild()->Value(), "\xEF\xBB\xBF");
 }
 
 TEST_F(LoadFileTest, ByteOrderMarkFlagSurvivesLaterLoads) {

@@ -272,10 +272,11 @@ std::vector<MarkupRun> Runs() {
   return {
       {"AmpersandsInText", "<a>" + std::string(n, '&') + "</a>", KELP_NO_ERROR},
       {"AmpersandsInAttribute", "<a b='" + std::string(n, '&') + "'/>", KELP_NO_ERROR},
-      {"LessThansAtTopLevel", std::string(n, '<'), KELP_NO_ERROR},
-      {"LessThansInElement", "<a>" + std::string(n, '<'), KELP_ERROR_READING_ELEMENT_VALUE},
-      {"CdataOpenersAtTopLevel", cdata, KELP_NO_ERROR},
-      {"CdataOpenersInElement", "<a>" + cdata, KELP_ERROR_READING_ELEMENT_VALUE},
+      // Markup that runs to the end of the input is cut off by it.
+      {"LessThansAtTopLevel", std::string(n, '<'), KELP_ERROR_PARSING_UNKNOWN},
+      {"LessThansInElement", "<a>" + std::string(n, '<'), KELP_ERROR_PARSING_UNKNOWN},
+      {"CdataOpenersAtTopLevel", cdata, KELP_ERROR_PARSING_CDATA},
+      {"CdataOpenersInElement", "<a>" + cdata, KELP_ERROR_PARSING_CDATA},
       // The last '&' starts a character reference whose ';' is looked for to the end.
       {"CharacterReferenceStarts",
        "<a>" + std::string(n / 2, '&') + std::string(n / 2, '#') + "</a>",
@@ -362,9 +363,10 @@ TEST(Truncated, AFileCutInsideTheRootFailsToLoad) {
     TempFile file("<r>\n  <a/>\n", gzip);
     KelpDocument doc;
     EXPECT_FALSE(gzip ? doc.LoadFileGZ(file.name()) : doc.LoadFile(file.name()));
-    EXPECT_EQ(doc.ErrorId(), KELP_ERROR);
-    EXPECT_STREQ(doc.ErrorDesc(), "Error");
-    EXPECT_EQ(doc.ErrorRow(), 0);
+    EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_ELEMENT_VALUE);
+    EXPECT_STREQ(doc.ErrorDesc(), "Error reading Element value.");
+    EXPECT_EQ(doc.ErrorRow(), 3);  // where the input ends
+    EXPECT_EQ(doc.ErrorCol(), 1);
     // What was read stays, as after any failed parse.
     ASSERT_NE(doc.RootElement(), nullptr);
     EXPECT_NE(doc.RootElement()->FirstChildElement("a"), nullptr);

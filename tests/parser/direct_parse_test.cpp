@@ -105,21 +105,38 @@ TEST_F(InDocument, CommentReturnsThePositionAfterIt) {
   EXPECT_STREQ(comment->Value(), "a-b");
 }
 
-TEST_F(InDocument, UnknownRunsToTheEnd) {
+// Markup the end of the input cuts off keeps what it read, and fails with its own error,
+// whoever calls its parse.
+TEST_F(InDocument, UnknownCutOffByTheEndFails) {
   KelpUnknown* unknown = Add(new KelpUnknown());
-  const char* in = "<x y";
-  EXPECT_EQ(unknown->Parse(in), in + 4);
+  EXPECT_EQ(unknown->Parse("<x y"), nullptr);
   EXPECT_STREQ(unknown->Value(), "x y");
-  EXPECT_FALSE(doc_.Error());
+  EXPECT_EQ(doc_.ErrorId(), KELP_ERROR_PARSING_UNKNOWN);
 }
 
-TEST_F(InDocument, DeclarationFailuresRecordNothingOfTheirOwn) {
+TEST_F(InDocument, CommentAndCdataCutOffByTheEndFail) {
+  KelpComment* comment = Add(new KelpComment());
+  EXPECT_EQ(comment->Parse("<!-- x -"), nullptr);
+  EXPECT_STREQ(comment->Value(), " x -");
+  EXPECT_EQ(doc_.ErrorId(), KELP_ERROR_PARSING_COMMENT);
+  doc_.ClearError();
+  KelpText* cdata = Add(new KelpText(""));
+  EXPECT_EQ(cdata->Parse("<![CDATA[x]]"), nullptr);
+  EXPECT_STREQ(cdata->Value(), "x]]");
+  EXPECT_EQ(doc_.ErrorId(), KELP_ERROR_PARSING_CDATA);
+}
+
+TEST_F(InDocument, MalformedDeclarationRecordsNothingOfItsOwn) {
   KelpDeclaration* dec = Add(new KelpDeclaration("9", "9", "9"));
   EXPECT_EQ(dec->Parse("<?xml version ?>"), nullptr);
   EXPECT_FALSE(doc_.Error());
   EXPECT_STREQ(dec->Version(), "");
+}
+
+TEST_F(InDocument, DeclarationCutOffByTheEndFails) {
+  KelpDeclaration* dec = Add(new KelpDeclaration("9", "9", "9"));
   EXPECT_EQ(dec->Parse("<?xml version='1.0' standalone=no"), nullptr);
-  EXPECT_FALSE(doc_.Error());
+  EXPECT_EQ(doc_.ErrorId(), KELP_ERROR_PARSING_DECLARATION);
   EXPECT_STREQ(dec->Version(), "1.0");
   EXPECT_STREQ(dec->Standalone(), "no");
 }

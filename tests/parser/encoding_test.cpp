@@ -86,10 +86,16 @@ TEST(ByteOrderMark, StaysSetThroughLaterParses) {
   EXPECT_TRUE(doc.UseBom());
 }
 
-TEST(ByteOrderMark, IsNotWhiteSpaceInSingleByteMode) {
+// In single-byte mode the three bytes are characters like any other: text before the
+// root element.
+TEST(ByteOrderMark, IsTextInSingleByteMode) {
   KelpDocument doc;
-  EXPECT_EQ(doc.Parse("\xEF\xBB\xBF<a/>", nullptr, KELP_ENCODING_LEGACY), nullptr);
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_DOCUMENT_EMPTY);
+  EXPECT_NE(doc.Parse("\xEF\xBB\xBF<a/>", nullptr, KELP_ENCODING_LEGACY), nullptr);
+  EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+  ASSERT_NE(doc.FirstChild(), nullptr);
+  ASSERT_NE(doc.FirstChild()->ToText(), nullptr);
+  EXPECT_STREQ(doc.FirstChild()->Value(), "\xEF\xBB\xBF");
+  EXPECT_NE(doc.RootElement(), nullptr);
   EXPECT_FALSE(doc.UseBom());
 }
 

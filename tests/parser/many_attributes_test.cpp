@@ -32,7 +32,7 @@ TEST_P(RepeatedName, KeepsTheLaterValueAndEndsTheParse) {
   EXPECT_EQ(doc.Parse(xml.c_str()), nullptr);
   // Reported at the repeated name, on the first row.
   const int col = static_cast<int>(xml.find(again)) + 2;
-  EXPECT_TRUE(kelp_test::HasError(doc, KELP_ERROR_PARSING_ELEMENT, 1, col));
+  EXPECT_TRUE(kelp_test::HasError(doc, KELP_ERROR_READING_ATTRIBUTES, 1, col));
   const KelpElement* e = doc.RootElement();
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->NextSibling(), nullptr);  // the parse stopped there

@@ -105,7 +105,8 @@ TEST(Depth, CountsFromWhereADirectParseStarts) {
   EXPECT_EQ(doc.ErrorId(), KELP_ERROR_PARSING_ELEMENT);
 }
 
-// Top-level nodes whose failure records nothing of its own.
+// Top-level nodes whose failure would record nothing of its own, and a repeated
+// attribute, reported at its second name.
 struct TopLevelFailure {
   const char* name;
   const char* xml;
@@ -125,23 +126,24 @@ TEST_P(TopLevelFailures, RecordAnError) {
 }
 
 const TopLevelFailure kTopLevelFailures[] = {
-    {"DuplicateAttribute", "<a x='1' x='2'/><b/>", KELP_ERROR_PARSING_ELEMENT, 1, 10, "E(a)[x=2]"},
-    {"DuplicateAttributeOnLaterLine", "<r/>\n<a x='1'\n  x='2'>", KELP_ERROR_PARSING_ELEMENT, 3, 3,
-     "E(r) E(a)[x=2]"},
+    {"DuplicateAttribute", "<a x='1' x='2'/><b/>", KELP_ERROR_READING_ATTRIBUTES, 1, 10,
+     "E(a)[x=2]"},
+    {"DuplicateAttributeOnLaterLine", "<r/>\n<a x='1'\n  x='2'>", KELP_ERROR_READING_ATTRIBUTES, 3,
+     3, "E(r) E(a)[x=2]"},
     {"MalformedDeclaration", "<?xml version ?><a/>", KELP_ERROR_PARSING_DECLARATION, 1, 1, "X(,,)"},
     {"UnclosedDeclaration", "\n <?xml version='1.0'", KELP_ERROR_PARSING_DECLARATION, 2, 2,
      "X(1.0,,)"},
+    {"UnclosedDoctype", "<!DOCTYPE a [ 'x", KELP_ERROR_PARSING_UNKNOWN, 1, 1, "U'!DOCTYPE a [ 'x'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Mends, TopLevelFailures, ::testing::ValuesIn(kTopLevelFailures),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(DuplicateAttribute, InsideAnElementKeepsTheContentError) {
+TEST(DuplicateAttribute, InsideAnElementIsReportedAtTheSecondName) {
   KelpDocument doc;
-  EXPECT_EQ(doc.Parse("<r><a x='1' x='2'/></r>"), nullptr);
-  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_ELEMENT_VALUE);
-  EXPECT_EQ(doc.ErrorRow(), 0);
-  EXPECT_EQ(DumpNode(&doc), "E(r){E(a)[x=2]}");
+  EXPECT_EQ(doc.Parse("<r>\n <s><a x='1' x='2'/></s></r>"), nullptr);
+  EXPECT_TRUE(HasError(doc, KELP_ERROR_READING_ATTRIBUTES, 2, 14));
+  EXPECT_EQ(DumpNode(&doc), "E(r){E(s){E(a)[x=2]}}");
 }
 
 TEST(DuplicateAttribute, OutsideADocumentOnlyFails) {
@@ -167,11 +169,10 @@ const kelp_test::GoodInput kDoctypes[] = {
      "E(r){U'!DOCTYPE a [ <!ENTITY b 'c'> ]',T't'}", ""},
     {"UnclosedSubsetEndsAtTheFirstGreaterThan", "<!DOCTYPE a [ <!ENTITY b 'c'> <a/>",
      "U'!DOCTYPE a [ <!ENTITY b 'c'' E(a)", ""},
-    {"UnclosedWithoutGreaterThan", "<!DOCTYPE a [ 'x", "U'!DOCTYPE a [ 'x'", ""},
-    {"OtherMarkupEndsAtTheFirstGreaterThan", "<!ELEMENT a [x>y]><a/>", "U'!ELEMENT a [x'",
-     "y]><a/>"},
+    {"OtherMarkupEndsAtTheFirstGreaterThan", "<!ELEMENT a [x>y]><a/>",
+     "U'!ELEMENT a [x' T'y]>' E(a)", ""},
     {"LowerCaseDoctypeIsOtherMarkup", "<!doctype a [<!ENTITY b 'c'>]><a/>",
-     "U'!doctype a [<!ENTITY b 'c''", "]><a/>"},
+     "U'!doctype a [<!ENTITY b 'c'' T']>' E(a)", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Doctypes, Accepts, ::testing::ValuesIn(kDoctypes),

@@ -35,7 +35,8 @@ const GoodInput kGoodInputs[] = {
     {"BlankContent", "<a> \n </a>", "E(a)", ""},
     {"TrailingBlanks", "<a/>  \n", "E(a)", ""},
     {"TwoTopLevelElements", "<a/><b/>", "E(a) E(b)", ""},
-    {"TrailingTextIgnored", "<a/> tail", "E(a)", "tail"},
+    {"TrailingTextKept", "<a/> tail ", "E(a) T'tail'", ""},
+    {"TextBeforeMarkupKept", "text<a/>", "T'text' E(a)", ""},
     {"StrayEndTagIsUnknown", "<a/></a>", "E(a) U'/a'", ""},
     {"NameCharacters", "<_a:b.c-d1/>", "E(_a:b.c-d1)", ""},
     {"Attributes", "<a x='1' y=\"2\"/>", "E(a)[x=1,y=2]", ""},
@@ -62,16 +63,12 @@ const GoodInput kGoodInputs[] = {
     {"BlankCdataIsKept", "<a> <![CDATA[  ]]> </a>", "E(a){D'  '}", ""},
     {"CdataWithBrackets", "<a><![CDATA[a]]b]>]]]></a>", "E(a){D'a]]b]>]'}", ""},
     {"TopLevelCdata", "<![CDATA[x]]>", "D'x'", ""},
-    {"UnclosedTopLevelCdata", "<![CDATA[x", "D'x'", ""},
     {"Comment", "<a><!-- a &lt; b --></a>", "E(a){C' a &lt; b '}", ""},
     {"EmptyComment", "<!---->", "C''", ""},
     {"DoubleDashInComment", "<!-- a -- b -->", "C' a -- b '", ""},
-    {"UnclosedComment", "<!-- x", "C' x'", ""},
     {"Doctype", "<!DOCTYPE html><a/>", "U'!DOCTYPE html' E(a)", ""},
     {"ProcessingInstruction", "<?php echo 1; ?>", "U'?php echo 1; ?'", ""},
     {"UnknownInElement", "<a><?pi x?><!x></a>", "E(a){U'?pi x?',U'!x'}", ""},
-    {"UnknownToTheEnd", "<!x", "U'!x'", ""},
-    {"LoneLessThan", "<", "U''", ""},
     {"SpaceAfterLessThanIsUnknown", "< a>", "U' a'", ""},
     {"DigitAfterLessThanIsUnknown", "<1a>", "U'1a'", ""},
     {"Declaration", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>", "X(1.0,UTF-8,yes)",
@@ -110,7 +107,15 @@ TEST_P(Rejects, WithIdAndPosition) {
 const BadInput kBadInputs[] = {
     {"Empty", "", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
     {"OnlyBlanks", "   \n", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
-    {"TextBeforeMarkup", "text<a/>", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
+    {"OnlyText", " some text ", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
+    {"OnlyTextWithBadReference", "a &#zz; b", KELP_ERROR_DOCUMENT_EMPTY, 0, 0},
+    {"BadReferenceInTopLevelText", "<a/> &#zz;", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"UnclosedTopLevelCdata", "<![CDATA[x", KELP_ERROR_PARSING_CDATA, 1, 1},
+    {"UnclosedComment", "<a/>\n <!-- x", KELP_ERROR_PARSING_COMMENT, 2, 2},
+    {"UnknownToTheEnd", "<!x", KELP_ERROR_PARSING_UNKNOWN, 1, 1},
+    {"LoneLessThan", "<a/><", KELP_ERROR_PARSING_UNKNOWN, 1, 5},
+    {"ProcessingInstructionToTheEnd", "<a/><?pi x", KELP_ERROR_PARSING_UNKNOWN, 1, 5},
+    {"DoctypeToTheEnd", "<!DOCTYPE a", KELP_ERROR_PARSING_UNKNOWN, 1, 1},
     {"SpaceInEmptyTag", "<a / >", KELP_ERROR_EMPTY_TAG, 1, 5},
     {"SlashAtEnd", "<a/", KELP_ERROR_EMPTY_TAG, 1, 4},
     {"SpaceAfterEndTagSlash", "<a>x</ a>", KELP_ERROR_READING_END_TAG, 1, 5},
@@ -135,39 +140,46 @@ const BadInput kBadInputs[] = {
     {"EndAfterChild", "<a><b/>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
     {"EndInText", "<a>x", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
     {"EndInTextWithBlanks", "<a>x  ", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
-    {"EndInComment", "<a><!-- x", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"EndInComment", "<a><!-- x", KELP_ERROR_PARSING_COMMENT, 1, 4},
+    {"EndInCdata", "<a>\n<b><![CDATA[x]", KELP_ERROR_PARSING_CDATA, 2, 4},
+    {"EndInUnknown", "<a>t<?pi", KELP_ERROR_PARSING_UNKNOWN, 1, 5},
+    {"EndInDeclaration", "<a><?xml version='1.0'", KELP_ERROR_PARSING_DECLARATION, 1, 4},
+    {"EndAfterBlankContent", "<a> ", KELP_ERROR_READING_ELEMENT_VALUE, 1, 5},
+    {"EndAfterChildAndBlanks", "<a><b/>\n ", KELP_ERROR_READING_ELEMENT_VALUE, 2, 2},
+    {"EndAfterBlanksNested", "<a><b>\t", KELP_ERROR_READING_ELEMENT_VALUE, 1, 9},
     {"MalformedReferenceInText", "<a>x&#zz;</a>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
     {"MalformedReferenceInValue", "<a x='&#q;'/>", KELP_ERROR_PARSING_ELEMENT, 1, 4},
-    {"DuplicateAttributeInside", "<r><a x='1' x='2'/></r>", KELP_ERROR_READING_ELEMENT_VALUE, 0, 0},
+    {"DuplicateAttributeInside", "<r><a x='1' x='2'/></r>", KELP_ERROR_READING_ATTRIBUTES, 1, 13},
 };
 
 INSTANTIATE_TEST_SUITE_P(ParseErrors, Rejects, ::testing::ValuesIn(kBadInputs),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// Texts whose parse is absent while the document records nothing: content that ends in
-// white space at the end of the input.
-struct SilentInput {
+// Content the end of the input cuts off after white space fails at the end, and the
+// tree keeps what was read.
+struct CutInput {
   const char* name;
   const char* xml;
   const char* tree;
 };
 
-class EndsSilently : public ::testing::TestWithParam<SilentInput> {};
+class EndsInWhiteSpace : public ::testing::TestWithParam<CutInput> {};
 
-TEST_P(EndsSilently, WithoutError) {
-  const SilentInput& c = GetParam();
+TEST_P(EndsInWhiteSpace, FailsAndKeepsTheTree) {
+  const CutInput& c = GetParam();
   KelpDocument doc;
   EXPECT_EQ(doc.Parse(c.xml), nullptr);
-  EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_READING_ELEMENT_VALUE) << doc.ErrorDesc();
   EXPECT_EQ(DumpNode(&doc), c.tree);
 }
 
-const SilentInput kSilentInputs[] = {
+const CutInput kCutInputs[] = {
     {"BlankAfterStartTag", "<a> ", "E(a)"},
     {"BlankAfterChild", "<a><b/> ", "E(a){E(b)}"},
+    {"BlankAfterNestedContent", "<a>x<b/>y<c><d/></c>\n", "E(a){T'x',E(b),T'y',E(c){E(d)}}"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Parse, EndsSilently, ::testing::ValuesIn(kSilentInputs),
+INSTANTIATE_TEST_SUITE_P(Parse, EndsInWhiteSpace, ::testing::ValuesIn(kCutInputs),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ParseKeepsWhatItRead, FailedNodesStayLinked) {
@@ -190,11 +202,11 @@ TEST(ParseAppends, NewNodesFollowTheOldOnes) {
   ASSERT_NE(doc.Parse("<b/>"), nullptr);
   EXPECT_EQ(DumpNode(&doc), "E(a) E(b)");
 
-  // Non-markup into a document that already has nodes is not "empty".
-  const char* junk = "junk";
-  EXPECT_EQ(doc.Parse(junk), junk);
+  // Text alone into a document that already has nodes is not "empty": it is appended.
+  const char* junk = " junk ";
+  EXPECT_EQ(doc.Parse(junk), junk + 6);
   EXPECT_FALSE(doc.Error());
-  EXPECT_EQ(DumpNode(&doc), "E(a) E(b)");
+  EXPECT_EQ(DumpNode(&doc), "E(a) E(b) T'junk'");
 }
 
 TEST(ParseClearsTheErrorState, EachParseStartsClean) {

@@ -64,13 +64,29 @@ const BrokenCase kBroken[] = {
      "1:8: error: Error reading Element value. The input ends inside <a>, opened at 1:1.\n"
      "<a><b/>\n       ^\n"},
     {"EndsInWhiteSpace", "<a>\n\t",
-     "2:5: error: Error. The input ends inside <a>, opened at 1:1.\n\t\n\t^\n"},
+     "2:5: error: Error reading Element value. The input ends inside <a>, opened at 1:1.\n"
+     "\t\n\t^\n"},
     {"EndsInComment", "<a>\n<!-- x",
-     "2:7: error: Error reading Element value. The input ends inside the comment begun at "
-     "2:1, in <a>.\n<!-- x\n      ^\n"},
+     "2:1: error: Error parsing Comment. The input ends inside this comment, in <a>.\n"
+     "<!-- x\n^\n"},
+    {"EndsInCdataAtTheTop", "<a/>\n<![CDATA[x",
+     "2:1: error: Error parsing CDATA. The input ends inside this CDATA section.\n"
+     "<![CDATA[x\n^\n"},
+    {"EndsInProcessingInstruction", "<a><b/><?pi x",
+     "1:8: error: Error parsing Unknown. The input ends inside this processing instruction, "
+     "in <a>.\n<a><b/><?pi x\n       ^\n"},
+    {"EndsInDeclaration", "<?xml version='1.0'",
+     "1:1: error: Error parsing Declaration. The input ends inside this XML declaration.\n"
+     "<?xml version='1.0'\n^\n"},
     {"RepeatedAttribute", "<a x='1' y='2' x='3'/>",
-     "1:16: error: Error parsing Element. The attribute x is repeated in <a>.\n"
+     "1:16: error: Error reading Attributes. The attribute x is repeated in <a>.\n"
      "<a x='1' y='2' x='3'/>\n               ^\n"},
+    {"RepeatedAttributeNested", "<r>\n  <a x='1' x='3'/></r>",
+     "2:12: error: Error reading Attributes. The attribute x is repeated in <a>.\n"
+     "  <a x='1' x='3'/></r>\n           ^\n"},
+    {"TopLevelTextIsNoFault", "<?xml version=\"1.0\"?>\nx<a>data</a>\n<b><!-- c",
+     "3:4: error: Error parsing Comment. The input ends inside this comment, in <b>.\n"
+     "<b><!-- c\n   ^\n"},
     {"BrokenAttributeIsNoRepeat", "<a x='1' y='2/>",
      "1:10: error: Error parsing Element.\n<a x='1' y='2/>\n         ^\n"},
 };
@@ -84,7 +100,7 @@ TEST_F(CheckRuns, StandardInputThatEndsInsideAnElement) {
   WritePlain(Path("cut.xml"), "<a>\n\t");
   ToolRun run = Run({"check", "-"}, "cut.xml");
   EXPECT_EQ(run.err,
-            "<stdin>:2:5: error: the document could not be loaded. The input ends inside <a>, "
+            "<stdin>:2:5: error: Error reading Element value. The input ends inside <a>, "
             "opened at 1:1.\n\t\n\t^\n");
   EXPECT_EQ(run.status, 1);
 }

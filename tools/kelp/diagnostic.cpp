@@ -30,7 +30,24 @@ void AddSentence(std::string* message, const std::string& sentence) {
   *message += sentence;
 }
 
+// Markup that the end of the input cuts off is reported at its start.
+bool IsCutOffMarkup(int id) {
+  return id == KELP_ERROR_PARSING_COMMENT || id == KELP_ERROR_PARSING_CDATA ||
+         id == KELP_ERROR_PARSING_DECLARATION || id == KELP_ERROR_PARSING_UNKNOWN;
+}
+
 void ExplainAtPosition(const std::string& text, int id, size_t offset, std::string* message) {
+  if (IsCutOffMarkup(id)) {
+    TagTrail end = TraceTags(text, text.size());
+    if (end.inside && end.inside_at == offset) {
+      // The trail sees the XML declaration as the processing instruction it looks like.
+      const char* what = id == KELP_ERROR_PARSING_DECLARATION ? "XML declaration" : end.inside;
+      std::string sentence = std::string("The input ends inside this ") + what;
+      if (!end.open.empty()) sentence += ", in <" + end.open.back().name + ">";
+      AddSentence(message, sentence + ".");
+    }
+    return;
+  }
   TagTrail trail = TraceTags(text, offset);
   if (id == KELP_ERROR_READING_END_TAG && text.compare(offset, 2, "</") == 0 &&
       !trail.open.empty()) {
@@ -75,11 +92,12 @@ LoadReport ExplainLoadError(const KelpDocument& doc, const std::string* text) {
   }
   report.message = *doc.ErrorDesc() ? doc.ErrorDesc() : "the document could not be loaded";
   if (!text) return report;
-  if (report.row <= 0) {
+  size_t offset = report.row > 0 ? OffsetOf(*text, report.row, report.col) : std::string::npos;
+  // Without a position, or at the very end: the input ended too soon.
+  if (report.row <= 0 || offset == text->size()) {
     ExplainTruncation(*text, &report);
     return report;
   }
-  size_t offset = OffsetOf(*text, report.row, report.col);
   if (offset != std::string::npos) ExplainAtPosition(*text, doc.ErrorId(), offset, &report.message);
   return report;
 }

@@ -225,12 +225,8 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
   text.resize(kelp::NormalizeLineEnds(&text[0], text.size()));
   Progress::Tool().Phase("parsing", info->display);
   if (!from_stdin) doc->SetValue(name);  // the name a load by name gives the document
-  // A parse can stop without recording an error (input that ends in white space inside
-  // an element). The library's loader then records KELP_ERROR, and a file reports what
-  // the loader would; standard input reports the failure without a library message.
+  // Every failed parse records its error, so the report gives the library's own message.
   bool parsed = doc->Parse(text.c_str(), nullptr, g_encoding) != nullptr;
-  if (!parsed && !doc->Error() && !from_stdin)
-    doc->SetError(KELP_ERROR, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
   info->seconds = SecondsSince(start);
   Progress::Tool().Clear();
   if (doc->Error() || !parsed) return ReportLoadError(*doc, *info, text);
