@@ -135,6 +135,27 @@ enum {
   KELP_ERROR_STRING_COUNT = 20
 };
 
+/// The character encoding of a document's file: what a load found and what SaveFile and
+/// SaveFileGZ write. The file loads, the gzip loads and stream input into a document
+/// recognise UTF-16 and UTF-32 by their byte-order mark (whatever KelpEncoding they are
+/// given), UTF-16 without a mark by its first '<' (bytes 3C 00 or 00 3C, after white
+/// space), and UTF-32 without a mark likewise; such a text is decoded to UTF-8 and
+/// parsed as UTF-8, whatever its declaration says. A file loaded with
+/// KELP_ENCODING_UNKNOWN whose declaration names a code page of several bytes a
+/// character whose bytes can look like markup (Shift_JIS, Big5, GBK, GB18030) is decoded
+/// to UTF-8 the same way, through the C library's iconv; single-byte code pages keep
+/// their bytes as they are (KELP_FILE_UTF8 here). The tree always holds UTF-8 then;
+/// Print, the output operators, KelpPrinter and the writer callback write UTF-8 and
+/// leave the declaration as it is stored.
+enum KelpFileEncoding {
+  KELP_FILE_UTF8 = 0,      ///< UTF-8, or the bytes as read
+  KELP_FILE_UTF16LE = 1,   ///< UTF-16, little-endian
+  KELP_FILE_UTF16BE = 2,   ///< UTF-16, big-endian
+  KELP_FILE_UTF32LE = 3,   ///< UTF-32, little-endian
+  KELP_FILE_UTF32BE = 4,   ///< UTF-32, big-endian
+  KELP_FILE_CODE_PAGE = 5  ///< the code page FileCodePage() names
+};
+
 /// Results of the attribute value queries.
 enum {
   KELP_SUCCESS = 0,       ///< converted; the output was written
@@ -532,7 +553,7 @@ class KELP_API KelpAttribute : public KelpBase {
   /// The name after its prefix ("b" of "a:b"), or the whole name when it has none.
   /// Points into the name.
   const char* LocalName() const;
-  /// The prefix ("a" of "a:b"), or "" when the name has none (or memory runs out).
+  /// The prefix ("a" of "a:b"), or "" when the name has none.
   KELP_STRING Prefix() const;
 
   // ---- end of namespaces (KelpAttribute) ---------------------------------------------
@@ -559,10 +580,8 @@ class KELP_API KelpAttribute : public KelpBase {
   int QueryIntValue(int* out) const;
   int QueryDoubleValue(double* out) const;
   ///@}
-  /// The same for a bool (true for "true", "yes", "on" or "1", false for "false", "no",
-  /// "off" or "0", the words in any ASCII case and with no white space around them;
-  /// anything else is KELP_WRONG_TYPE), an unsigned int (no minus sign: "-1" is
-  /// KELP_WRONG_TYPE) and a 64-bit int.
+  /// The same for a bool (the value is exactly "true" or "1", "false" or "0"), an
+  /// unsigned int (no minus sign: "-1" is KELP_WRONG_TYPE) and a 64-bit int.
   ///@{
   int QueryBoolValue(bool* out) const;
   int QueryUnsignedValue(unsigned* out) const;
@@ -794,7 +813,7 @@ class KELP_API KelpElement : public KelpNode {
   /// The name after its prefix ("b" of "a:b"), or the whole name when it has none.
   /// Points into the name.
   const char* LocalName() const;
-  /// The prefix ("a" of "a:b"), or "" when the name has none (or memory runs out).
+  /// The prefix ("a" of "a:b"), or "" when the name has none.
   KELP_STRING Prefix() const;
   /// The attribute (its value) whose namespace URI is `uri` and whose local name is
   /// `localName`, or null. A null or empty `uri` asks for an unprefixed attribute.
@@ -1116,6 +1135,24 @@ class KELP_API KelpDocument : public KelpNode {
   /// True when a parsed text began with a UTF-8 byte-order mark; saves then write one.
   bool UseBom() const { return useBom; }
 
+  /// The character encoding of the document's file (see KelpFileEncoding): set by every
+  /// load and stream read into the document, UTF-8 for a new document, carried by
+  /// copies, left alone by Parse. SaveFile and SaveFileGZ write the tree in it: UTF-16
+  /// always after its byte-order mark, UTF-32 and UTF-8 after one when the file had one
+  /// (for UTF-8, UseBom() decides), a code page without one. A save fails (false) on text
+  /// the encoding cannot hold: bytes that are not UTF-8, a character the code page lacks.
+  ///@{
+  KelpFileEncoding FileEncoding() const { return fileEncoding; }
+  /// Whether the loaded file began with the byte-order mark of its encoding.
+  bool FileEncodingMark() const { return fileEncodingMark; }
+  /// The code page's name as the declaration gave it, for KELP_FILE_CODE_PAGE; else "".
+  const char* FileCodePage() const { return fileCodePage.c_str(); }
+  /// Sets the encoding later saves write (the declaration is not changed; for
+  /// KELP_FILE_CODE_PAGE, `codePage` names one that iconv knows). A null `codePage` is
+  /// the empty name. False, and nothing changed, when memory runs out.
+  bool SetFileEncoding(KelpFileEncoding encoding, bool mark, const char* codePage = nullptr);
+  ///@}
+
   /// Whether later parses and loads of this document keep white space: every text keeps
   /// every byte, blank text between elements included, instead of being condensed. Off
   /// by default; copies of the document carry it. The writers are unchanged (the
@@ -1173,6 +1210,9 @@ class KELP_API KelpDocument : public KelpNode {
   bool useBom = false;
   bool keepWhiteSpace = false;
   size_t loadLimit = 0;
+  KelpFileEncoding fileEncoding = KELP_FILE_UTF8;
+  bool fileEncodingMark = false;
+  KELP_STRING fileCodePage;
 };
 
 /// Null-safe navigation: every step from a handle that wraps null, or that finds

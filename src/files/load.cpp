@@ -78,6 +78,7 @@ bool KelpDocument::LoadFile(FILE* file, KelpEncoding encoding) {
   }
   Clear();
   location.Clear();
+  SetFileEncoding(KELP_FILE_UTF8, false);  // the file's own form, once it is read
   if (IsDirectory(file)) {
     kelp::RecordError(this, KELP_ERROR_OPENING_FILE);
     return false;

@@ -88,6 +88,7 @@ bool KelpDocument::LoadFileGZ(void* gzHandle, KelpEncoding encoding) {
   }
   Clear();
   location.Clear();
+  SetFileEncoding(KELP_FILE_UTF8, false);  // the file's own form, once it is read
 
   gzFile file = static_cast<gzFile>(gzHandle);
   char* buf = 0;

@@ -89,6 +89,9 @@ void KelpDocument::CopyTo(KelpDocument* target) const {
     KelpNode::CopyTo(target);
     target->keepWhiteSpace = keepWhiteSpace;
     target->loadLimit = loadLimit;
+    target->fileCodePage = fileCodePage;
+    target->fileEncoding = fileEncoding;
+    target->fileEncodingMark = fileEncodingMark;
     target->error = error;
     target->errorDesc = errorDesc.c_str();
     complete = kelp::CopyChildren(*this, target);
@@ -98,6 +101,17 @@ void KelpDocument::CopyTo(KelpDocument* target) const {
     target->error = false;
     kelp::RecordError(target, KELP_ERROR_OUT_OF_MEMORY);
   }
+}
+
+bool KelpDocument::SetFileEncoding(KelpFileEncoding encoding, bool mark, const char* codePage) {
+  try {
+    fileCodePage = OrEmpty(codePage);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  fileEncoding = encoding;
+  fileEncodingMark = mark;
+  return true;
 }
 
 KelpNode* KelpDocument::Clone() const {

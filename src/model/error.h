@@ -2,7 +2,10 @@
 #ifndef KELP_MODEL_ERROR_H_
 #define KELP_MODEL_ERROR_H_
 
+#include <string>
+
 #include "kelpdll.h"
+#include "model/location.h"
 
 namespace kelp {
 
@@ -14,6 +17,15 @@ inline void RecordError(KelpDocument* doc, int err, const char* pos = nullptr,
                         KelpParsingData* data = nullptr,
                         KelpEncoding encoding = KELP_ENCODING_UNKNOWN) {
   if (doc) doc->SetError(err, pos, data, encoding);
+}
+
+// Records KELP_ERROR_ENCODING on `doc` at the end of `decoded`, the text read before a
+// fault of its character encoding, counted as the parser counts rows and columns. Clears
+// an earlier error first, as the parse that the fault stopped would have.
+inline void RecordEncodingFault(KelpDocument* doc, const std::string& decoded) {
+  doc->ClearError();
+  KelpParsingData data(decoded.c_str(), doc->TabSize(), 0, 0);
+  doc->SetError(KELP_ERROR_ENCODING, decoded.c_str() + decoded.size(), &data, KELP_ENCODING_UTF8);
 }
 
 }  // namespace kelp

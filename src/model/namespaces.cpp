@@ -10,8 +10,6 @@
 
 #include <string.h>
 
-#include <new>
-
 #include "kelpdll.h"
 
 namespace kelp {
@@ -81,11 +79,7 @@ const char* KelpElement::LocalName() const {
 }
 
 KELP_STRING KelpElement::Prefix() const {
-  try {
-    return value.substr(0, kelp::PrefixLength(value.data(), value.size()));
-  } catch (const std::bad_alloc&) {
-    return KELP_STRING();  // a prefix too long for the small-string buffer
-  }
+  return value.substr(0, kelp::PrefixLength(value.data(), value.size()));
 }
 
 const KelpAttribute* KelpElement::FindAttributeNS(const char* uri, const char* localName) const {
@@ -119,11 +113,7 @@ const char* KelpAttribute::LocalName() const {
 }
 
 KELP_STRING KelpAttribute::Prefix() const {
-  try {
-    return name.substr(0, kelp::PrefixLength(name.data(), name.size()));
-  } catch (const std::bad_alloc&) {
-    return KELP_STRING();
-  }
+  return name.substr(0, kelp::PrefixLength(name.data(), name.size()));
 }
 
 const KelpElement* KelpNode::FirstChildElementNS(const char* uri, const char* localName) const {

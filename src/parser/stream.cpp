@@ -23,6 +23,7 @@
 #include "parser/char_decode.h"
 #include "parser/doctype.h"
 #include "parser/parse_context.h"
+#include "parser/stream_decode.h"
 #include "parser/stream_limit.h"
 
 namespace {
@@ -132,9 +133,13 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
       }))
     return in;
   std::istream& source = view ? *view : in;
+  // A document in UTF-16 or UTF-32 is streamed decoded, and its text parsed as UTF-8.
+  kelp::StreamDecoding decoding;
   const bool streamed = kelp::ReportingOutOfMemory(owner, [&] {
     if (!limited) tag.reserve(kInitialBufferSize);
-    base.StreamIn(&source, &tag);
+    decoding.Begin(source, doc);
+    base.StreamIn(decoding.Stream(source), &tag);
+    decoding.End(source, tag);
     return true;
   });
   // A refused read fails, but the stream has not ended.
@@ -145,6 +150,10 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
   // is left where reading stopped, as after any other failure.
   if (limited && limited->Exceeded()) return in;
   if (doc && doc->ErrorId() == KELP_ERROR_OUT_OF_MEMORY) return in;
+  if (decoding.Faulted()) {
+    kelp::RecordEncodingFault(doc, tag);
+    return in;
+  }
   // The parse judges whatever was collected, complete or not. Its errors are located
   // from the first byte this read took: a document parse counts from there itself, any
   // other node of a document is given a tracker that does.
@@ -153,7 +162,7 @@ std::istream& operator>>(std::istream& in, KelpNode& base) {
     data.SetDocument(owner);
     base.Parse(tag.c_str(), &data, KELP_ENCODING_UNKNOWN);
   } else {
-    base.Parse(tag.c_str(), 0, KELP_ENCODING_UNKNOWN);
+    base.Parse(tag.c_str(), 0, decoding.ParseEncoding());
   }
   return in;
 }

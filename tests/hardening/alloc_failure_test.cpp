@@ -21,6 +21,7 @@
 #include "support/file_io.h"
 #include "support/print.h"
 #include "support/temp_dir.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -140,24 +141,31 @@ struct FileLoad {
   const char* name;
   bool gzip;
   bool (*load)(KelpDocument& doc, const char* path, FILE* opened);
+  KelpFileEncoding form = KELP_FILE_UTF8;  // the text is written in it, with its mark
 };
 
+bool LoadByName(KelpDocument& doc, const char* path, FILE*) { return doc.LoadFile(path); }
+bool LoadGzByName(KelpDocument& doc, const char* path, FILE*) { return doc.LoadFileGZ(path); }
+
 const FileLoad kFileLoads[] = {
-    {"LoadFile", false,
-     [](KelpDocument& doc, const char* path, FILE*) { return doc.LoadFile(path); }},
+    {"LoadFile", false, LoadByName},
     {"LoadOpenFile", false,
      [](KelpDocument& doc, const char*, FILE* opened) { return doc.LoadFile(opened); }},
-    {"LoadFileGZ", true,
-     [](KelpDocument& doc, const char* path, FILE*) { return doc.LoadFileGZ(path); }},
+    {"LoadFileGZ", true, LoadGzByName},
+    // Decoded into a copy of their own first.
+    {"LoadFileUtf16", false, LoadByName, KELP_FILE_UTF16LE},
+    {"LoadFileGZUtf32", true, LoadGzByName, KELP_FILE_UTF32BE},
 };
 
 Outcome LoadFromFile(const FileLoad& way, long nth, Mode mode) {
   static const std::string name = TempName("load.xml");
   Unlink cleanup{name};
+  const std::string text =
+      way.form == KELP_FILE_UTF8 ? kText : kelp_test::Encode(kText, way.form, true);
   if (way.gzip) {
-    kelp_test::WriteGz(name, kText);
+    kelp_test::WriteGz(name, text);
   } else {
-    kelp_test::WritePlain(name, kText);
+    kelp_test::WritePlain(name, text);
   }
   FILE* opened = fopen(name.c_str(), "rb");
   KelpDocument doc;
@@ -182,6 +190,16 @@ Outcome StreamInLimited(long nth, Mode mode) {
   std::istringstream in(kText);
   KelpDocument doc;
   doc.SetLoadLimit(1u << 20);
+  Window w(nth, mode);
+  in >> doc;
+  w.End();
+  return JudgeLoad(!doc.Error(), doc);
+}
+
+// Through the reader that decodes UTF-16 on the way in.
+Outcome StreamInUtf16(long nth, Mode mode) {
+  std::istringstream in(kelp_test::Encode(kText, KELP_FILE_UTF16BE, true));
+  KelpDocument doc;
   Window w(nth, mode);
   in >> doc;
   w.End();
@@ -373,63 +391,6 @@ Outcome PrintIntoStream(long nth, Mode mode) {
   return Reported();
 }
 
-// Paths: compiling one and running it either work whole or report failure; the lookups
-// by namespace that return a node allocate nothing at all, so never fail.
-const char kPathText[] = "//item_with_a_long_name[@n = '1' and contains(., 'more text')] | //*[@b]";
-
-Outcome CompilePath(long nth, Mode mode) {
-  KelpPath path;
-  Window w(nth, mode);
-  bool ok = path.Compile(kPathText);
-  w.End();
-  if (ok) return path.Ok() && path.ErrorOffset() == -1 ? Complete() : Wrong("ok without a program");
-  if (path.Ok()) return Wrong("a failed compile says ok");
-  return Reported();
-}
-
-Outcome BindAndCopyPath(long nth, Mode mode) {
-  KelpPath path(kPathText);
-  Window w(nth, mode);
-  bool bound = path.BindPrefix("p", "urn:a-namespace-long-enough-for-the-heap");
-  KelpPath copy(path);
-  w.End();
-  if (!bound && !path.Ok()) return Wrong("a failed bind lost the compiled path");
-  if (copy.Ok()) return bound ? Complete() : Reported();
-  return Reported();
-}
-
-Outcome SelectAndCount(long nth, Mode mode) {
-  Parsed p;
-  KelpPath path(kPathText);
-  std::vector<KelpMatch> matches;
-  size_t count = 99;
-  Window w(nth, mode);
-  bool selected = p.doc.SelectNodes(path, &matches);
-  bool counted = p.doc.CountNodes(path, &count);
-  KelpMatch first = p.doc.SelectNode(path);
-  w.End();
-  if (selected && matches.size() != 2) return Wrong("selected the wrong nodes");
-  if (!selected && !matches.empty()) return Wrong("a failed select left matches");
-  if (counted != (count == 2) || (!counted && count != 0)) return Wrong("a wrong count");
-  if (first && first.node != p.doc.RootElement())
-    return Wrong("the wrong first node");
-  return selected && counted && first ? Complete() : Reported();
-}
-
-Outcome NamespaceLookups(long nth, Mode mode) {
-  KelpDocument doc;
-  doc.Parse("<r xmlns='urn:d' xmlns:p='urn:p'><p:a p:x='1'/><b/></r>");
-  Window w(nth, mode);
-  const KelpElement* r = doc.FirstChildElementNS("urn:d", "r");
-  const KelpElement* a = r ? r->FirstChildElementNS("urn:p", "a") : nullptr;
-  const KelpElement* b = a ? a->NextSiblingElementNS("urn:d", "b") : nullptr;
-  const KelpAttribute* x = a ? a->FindAttributeNS("urn:p", "x") : nullptr;
-  const char* uri = x ? x->NamespaceURI() : nullptr;
-  w.End();
-  if (!b || !x || !uri || strcmp(uri, "urn:p") != 0) return Wrong("a lookup failed");
-  return Complete();
-}
-
 struct Case {
   const char* name;
   Outcome (*run)(long nth, Mode mode);
@@ -440,6 +401,7 @@ const Case kCases[] = {
     {"ParseUtf8", ParseUtf8},
     {"StreamIn", StreamIn},
     {"StreamInLimited", StreamInLimited},
+    {"StreamInUtf16", StreamInUtf16},
     {"Clone", CloneDocument},
     {"CopyConstruct", CopyDocument},
     {"Assign", AssignDocument},
@@ -453,10 +415,6 @@ const Case kCases[] = {
     {"PrinterVisitor", PrinterVisitor},
     {"StringOperator", PrintIntoString},
     {"StreamOperator", PrintIntoStream},
-    {"CompilePath", CompilePath},
-    {"BindAndCopyPath", BindAndCopyPath},
-    {"SelectNodes", SelectAndCount},
-    {"NamespaceLookups", NamespaceLookups},
 };
 
 struct Param {

@@ -32,7 +32,8 @@ TEST(StreamCorpus, EveryFileStreamsAsItsTakenBytesParse) {
     in.clear();
     const std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ++streamed;
-    if (hasNul) continue;
+    // A text in UTF-16 or UTF-32 is decoded on its way in; the encoding tests check it.
+    if (hasNul || doc.FileEncoding() != KELP_FILE_UTF8) continue;
 
     KelpDocument parsed;
     parsed.Parse(text.substr(0, text.size() - rest.size()).c_str());

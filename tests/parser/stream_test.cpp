@@ -69,7 +69,7 @@ const StreamCase kDocumentStreams[] = {
     {"TextBeforeRootAfterComment", "<!-- c --> junk <r/>", "<!-- c --> junk <r/>", ""},
     {"TextBetweenPrologNodes", "x<!-- c -->y > z<r/>w", "x<!-- c -->y > z<r/>", "w"},
     {"TextOnly", "words > more", "words > more", ""},
-    {"NulBeforeAnyTag", "\0<r/>"s, "", "\0<r/>"s},
+    {"NulBeforeAnyTag", "\0x<r/>"s, "", "\0x<r/>"s},
     {"NulInContentStaysInStream", "<r><a>x\0y</a></r>"s, "<r><a>x", "\0y</a></r>"s},
     {"NulBetweenTags", "<r><a/>\0<b/></r>"s, "<r><a/>", "\0<b/></r>"s},
     {"NulInTagStaysInStream", "<r><a\0 b='1'/></r>"s, "<r><a", "\0 b='1'/></r>"s},

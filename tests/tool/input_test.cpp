@@ -7,6 +7,7 @@
 
 #include "support/file_io.h"
 #include "support/temp_dir.h"
+#include "support/wide_text.h"
 #include "tool/run_tool.h"
 
 namespace {
@@ -38,11 +39,15 @@ class InputCases : public ::testing::TestWithParam<InputCase> {
     WriteGz(tmp_.Path("broken.xml.gz"), kBroken);
     std::string gz = kelp_test::ReadPlain(tmp_.Path("broken.xml.gz"));
     WritePlain(tmp_.Path("cut.xml.gz"), gz.substr(0, gz.size() - 12));
-    WritePlain(tmp_.Path("utf16le.xml"), std::string("\xFF\xFE<\0a\0/\0>\0", 10));
-    WritePlain(tmp_.Path("utf16be.xml"), std::string("\xFE\xFF\0<\0a\0/\0>", 10));
-    WritePlain(tmp_.Path("utf32le.xml"), std::string("\xFF\xFE\0\0<\0\0\0", 8));
-    WritePlain(tmp_.Path("utf32be.xml"), std::string("\0\0\xFE\xFF\0\0\0<", 8));
-    WriteGz(tmp_.Path("utf16.xml.gz"), std::string("\xFF\xFE<\0a\0/\0>\0", 10));
+    using kelp_test::Encode;
+    const std::string doc = "<a>\xC3\xA9</a>";
+    WritePlain(tmp_.Path("utf16le.xml"), Encode(doc, KELP_FILE_UTF16LE, true));
+    WritePlain(tmp_.Path("utf16be.xml"), Encode(doc, KELP_FILE_UTF16BE, false));
+    WritePlain(tmp_.Path("utf32le.xml"), Encode(doc, KELP_FILE_UTF32LE, true));
+    WritePlain(tmp_.Path("utf32be.xml"), Encode(doc, KELP_FILE_UTF32BE, true));
+    WriteGz(tmp_.Path("utf16.xml.gz"), Encode(doc, KELP_FILE_UTF16LE, true));
+    WritePlain(tmp_.Path("utf16bad.xml"), Encode("<a>\n x", KELP_FILE_UTF16LE, true) +
+                                              kelp_test::Unit(0xDC00, KELP_FILE_UTF16LE));
     // A character reference beyond ASCII and a raw byte that is not UTF-8.
     WritePlain(tmp_.Path("latin.xml"), "<a>&#233;\xE9</a>");
   }
@@ -57,11 +62,6 @@ TEST_P(InputCases, OutputAndStatus) {
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.status, c.status);
 }
-
-#define WIDE_REPORT(file, encoding, order)                                                    \
-  file ": error: the text is " encoding " (" order                                            \
-       "), which kelp does not read; convert it to UTF-8 first, e.g. with iconv -f " encoding \
-       " -t UTF-8\n"
 
 const InputCase kStdinCases[] = {
     {"GzipLoads", {"check", "-"}, "doc.xml.gz", 0, "", ""},
@@ -79,12 +79,7 @@ const InputCase kStdinCases[] = {
      2,
      "",
      "kelp: <stdin>: unexpected end of compressed data\n"},
-    {"GzipUtf16",
-     {"check", "-"},
-     "utf16.xml.gz",
-     1,
-     "",
-     WIDE_REPORT("<stdin>", "UTF-16", "little-endian, byte-order mark FF FE")},
+    {"GzipUtf16", {"get", "-", "a"}, "utf16.xml.gz", 0, "\xC3\xA9\n", ""},
 };
 
 const InputCase kFileCases[] = {
@@ -94,36 +89,17 @@ const InputCase kFileCases[] = {
      1,
      "",
      std::string("broken.xml.gz") + kBrokenReport},
-    {"Utf16LittleEndian",
-     {"check", "utf16le.xml"},
+    {"Utf16LittleEndian", {"check", "utf16le.xml"}, "", 0, "", ""},
+    {"Utf16BigEndianWithoutMark", {"get", "utf16be.xml", "a"}, "", 0, "\xC3\xA9\n", ""},
+    {"Utf32LittleEndian", {"get", "utf32le.xml", "a"}, "", 0, "\xC3\xA9\n", ""},
+    {"Utf32BigEndian", {"check", "--strict", "utf32be.xml"}, "", 0, "", ""},
+    {"Utf16Compressed", {"check", "utf16.xml.gz", "doc.xml"}, "", 0, "", ""},
+    {"Utf16UnpairedSurrogate",
+     {"check", "utf16bad.xml"},
      "",
      1,
      "",
-     WIDE_REPORT("utf16le.xml", "UTF-16", "little-endian, byte-order mark FF FE")},
-    {"Utf16BigEndian",
-     {"format", "utf16be.xml"},
-     "",
-     1,
-     "",
-     WIDE_REPORT("utf16be.xml", "UTF-16", "big-endian, byte-order mark FE FF")},
-    {"Utf32LittleEndian",
-     {"get", "utf32le.xml", "a"},
-     "",
-     1,
-     "",
-     WIDE_REPORT("utf32le.xml", "UTF-32", "little-endian, byte-order mark FF FE 00 00")},
-    {"Utf32BigEndian",
-     {"stats", "utf32be.xml"},
-     "",
-     1,
-     "",
-     WIDE_REPORT("utf32be.xml", "UTF-32", "big-endian, byte-order mark 00 00 FE FF")},
-    {"Utf16Compressed",
-     {"check", "utf16.xml.gz", "doc.xml"},
-     "",
-     1,
-     "",
-     WIDE_REPORT("utf16.xml.gz", "UTF-16", "little-endian, byte-order mark FF FE")},
+     "utf16bad.xml:2:3: error: Error in character encoding.\n x\n  ^\n"},
 };
 
 const InputCase kEncodingCases[] = {

@@ -1,8 +1,8 @@
 // kelp check --strict over the W3C XML conformance suite: the XML 1.0 fifth-edition
-// cases (namespace, XML 1.1 and UTF-16 cases apart). A case passes the way the tool
-// judges it: the library loads the file and the well-formedness scan finds nothing.
-// Not-wf cases that need external entities, which the scan does not read, are kept out
-// of the assertions and listed. The per-collection figures are printed.
+// cases (namespace and XML 1.1 cases apart), UTF-16 ones decoded as the library does. A case passes
+// the way the tool judges it: the library loads the file and the well-formedness scan finds
+// nothing. Not-wf cases that need external entities, which the scan does not read, are kept out of
+// the assertions and listed. The per-collection figures are printed.
 #include <stdio.h>
 #include <string.h>
 
@@ -129,7 +129,6 @@ std::vector<Case> LoadCases() {
       const char* entities = e->Attribute("ENTITIES");
       c.needs_external = entities && strcmp(entities, "none") != 0;
       std::string text = ReadAll(c.path);
-      if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) continue;
       KelpDocument doc;
       c.library_loads = doc.LoadFileGZ(c.path.c_str());
       kelp_tool::WellFormedError error;

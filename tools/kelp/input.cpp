@@ -24,7 +24,9 @@
 #include "cli.h"
 #include "diagnostic.h"
 #include "files/normalize.h"
+#include "model/text_form.h"
 #include "progress.h"
+#include "text_position.h"
 
 #include <sys/stat.h>
 
@@ -136,28 +138,6 @@ bool ReadInput(const std::string& name, const std::string& display, std::string*
   return ok;
 }
 
-// An encoding this tool cannot read, announced by a byte-order mark.
-struct WideEncoding {
-  const char* mark;  // the mark's bytes
-  size_t length;
-  const char* name;   // as iconv names it
-  const char* order;  // the byte order and the mark, for the message
-};
-
-const WideEncoding kWideEncodings[] = {
-    // The UTF-32 marks first: FF FE 00 00 also begins with the UTF-16 one.
-    {"\x00\x00\xFE\xFF", 4, "UTF-32", "big-endian, byte-order mark 00 00 FE FF"},
-    {"\xFF\xFE\x00\x00", 4, "UTF-32", "little-endian, byte-order mark FF FE 00 00"},
-    {"\xFE\xFF", 2, "UTF-16", "big-endian, byte-order mark FE FF"},
-    {"\xFF\xFE", 2, "UTF-16", "little-endian, byte-order mark FF FE"},
-};
-
-const WideEncoding* FindWideEncoding(const std::string& text) {
-  for (const WideEncoding& encoding : kWideEncodings)
-    if (text.compare(0, encoding.length, encoding.mark, encoding.length) == 0) return &encoding;
-  return nullptr;
-}
-
 // Reports a failed load of `text`, the input as parsed.
 int ReportLoadError(const KelpDocument& doc, const LoadInfo& info, const std::string& text) {
   LoadReport report = ExplainLoadError(doc, &text);
@@ -174,8 +154,6 @@ void SetInputEncoding(const std::string& name) {
 }
 
 void SetInputLimit(size_t max_size) { g_max_size = max_size; }
-
-KelpEncoding InputEncoding() { return g_encoding; }
 
 std::string CopyWithNormalizedLineEnds(const char* p, size_t n) {
   std::string out(p, n);
@@ -213,20 +191,40 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
     return ReportLoadError(*doc, *info, std::string());
   }
   if (from_stdin) info->stdin_size = text.size();
-  if (const WideEncoding* wide = FindWideEncoding(text)) {
-    fprintf(stderr,
-            "%s: error: the text is %s (%s), which kelp does not read; convert it to UTF-8 "
-            "first, e.g. with iconv -f %s -t UTF-8\n",
-            info->display.c_str(), wide->name, wide->order, wide->name);
-    return kExitFailed;
-  }
   if (info->keep_text) info->text = text;
+  // UTF-16, UTF-32 and the code pages of several bytes a character are decoded to UTF-8
+  // as the library's loads decode them, and the document records the form for the
+  // outputs, which write it back.
+  KelpEncoding encoding = g_encoding;
+  bool folded = false;
+  kelp::TextForm form = kelp::DetectTextForm(text.data(), text.size(), g_encoding);
+  if (form.encoding != KELP_FILE_UTF8) {
+    std::string decoded;
+    kelp::DecodeResult result = kelp::DecodeToUtf8(text.data() + form.markLength,
+                                                   text.size() - form.markLength, form, &decoded);
+    if (result == kelp::kDecodeNoCodec) {
+      form = kelp::TextForm();  // read as a code page of one byte a character
+    } else {
+      decoded.resize(kelp::NormalizeLineEnds(&decoded[0], decoded.size()));
+      if (result == kelp::kDecodeFault) {
+        doc->SetError(KELP_ERROR_ENCODING, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
+        TextPosition at = PositionOf(decoded, decoded.size(), true);
+        PrintDiagnostic(info->display, at.row, at.col, doc->ErrorDesc(), &decoded);
+        return kExitFailed;
+      }
+      text.swap(decoded);
+      encoding = KELP_ENCODING_UTF8;
+      folded = true;
+    }
+  }
+  if (form.encoding == KELP_FILE_UTF8) form.mark = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  doc->SetFileEncoding(form.encoding, form.mark, form.codePage.c_str());
   // Folded in place, as the library's loader does, so the text is held only once.
-  text.resize(kelp::NormalizeLineEnds(&text[0], text.size()));
+  if (!folded) text.resize(kelp::NormalizeLineEnds(&text[0], text.size()));
   Progress::Tool().Phase("parsing", info->display);
   if (!from_stdin) doc->SetValue(name);  // the name a load by name gives the document
   // Every failed parse records its error, so the report gives the library's own message.
-  bool parsed = doc->Parse(text.c_str(), nullptr, g_encoding) != nullptr;
+  bool parsed = doc->Parse(text.c_str(), nullptr, encoding) != nullptr;
   info->seconds = SecondsSince(start);
   Progress::Tool().Clear();
   if (doc->Error() || !parsed) return ReportLoadError(*doc, *info, text);

@@ -28,14 +28,14 @@ void SetInputEncoding(const std::string& name);
 // The most bytes of text (after gzip is undone) a later load reads; 0 for no limit. A
 // longer input fails as the library's load limit fails a load.
 void SetInputLimit(size_t max_size);
-// The encoding SetInputEncoding imposed; KELP_ENCODING_UNKNOWN for "auto".
-KelpEncoding InputEncoding();
 
-// Loads `name` ("-" for standard input) into `doc`. On failure reports it on standard
+// Loads `name` ("-" for standard input) into `doc`, decoding UTF-16, UTF-32 and the
+// code pages of several bytes a character as the library's loads do, and recording the
+// form on `doc` (FileEncoding) for the outputs. On failure reports it on standard
 // error, as "FILE:ROW:COL: error: MESSAGE" with the source line for a text that does not
-// parse or that is in an encoding kelp cannot read, UTF-16 or UTF-32 (returning
-// kExitFailed), or as an I/O error (returning kExitTrouble). kExitOk when the document
-// loaded. A long load shows its progress on a terminal (progress.h).
+// parse or that its encoding cannot hold (returning kExitFailed), or as an I/O error
+// (returning kExitTrouble). kExitOk when the document loaded. A long load shows its
+// progress on a terminal (progress.h).
 int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info);
 
 // Reads a whole file, decompressing it when it is gzip, into `text` (which may be null

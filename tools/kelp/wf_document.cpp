@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kelpdll.h"
+#include "model/text_form.h"
 #include "text_position.h"
 #include "wellformed.h"
 #include "wf_scanner.h"
@@ -61,19 +63,47 @@ bool IsEncodingName(const std::string& name) {
   return true;
 }
 
+// The name a message gives the encoding a text was stored in.
+std::string EncodingFamily(const kelp::TextForm& form) {
+  switch (form.encoding) {
+    case KELP_FILE_UTF16LE:
+    case KELP_FILE_UTF16BE:
+      return "UTF-16";
+    case KELP_FILE_UTF32LE:
+    case KELP_FILE_UTF32BE:
+      return "UTF-32";
+    case KELP_FILE_CODE_PAGE:
+      return form.codePage;
+    case KELP_FILE_UTF8:
+      break;
+  }
+  return "UTF-8";
+}
+
 }  // namespace
 
-bool CheckWellFormed(const std::string& text, WellFormedError* error, WfEncoding encoding) {
-  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
-    error->row = error->col = 0;
-    error->message = "the text is UTF-16, which the strict check does not read";
-    return false;
-  }
+bool CheckWellFormed(const std::string& stored, WellFormedError* error) {
+  // Text in UTF-16, UTF-32 or a code page of several bytes a character is scanned as the
+  // UTF-8 the library decodes it to, every character kept (U+0000 is one more fault).
+  kelp::TextForm form = kelp::DetectTextForm(stored.data(), stored.size(), KELP_ENCODING_UNKNOWN);
+  std::string decoded;
   WfDocumentState state;
-  if (encoding != WfEncoding::kByDeclaration) {
-    state.utf8 = encoding == WfEncoding::kUtf8;
-    state.encoding_imposed = true;
+  if (form.encoding != KELP_FILE_UTF8) {
+    kelp::DecodeResult result = kelp::DecodeToUtf8(
+        stored.data() + form.markLength, stored.size() - form.markLength, form, &decoded, true);
+    if (result == kelp::kDecodeFault) {
+      TextPosition at = PositionOf(decoded, decoded.size(), true);
+      error->row = at.row;
+      error->col = at.col;
+      error->message = "the text is not valid " + EncodingFamily(form) + " here";
+      return false;
+    }
+    if (result == kelp::kDecoded) {
+      state.decoded_from = EncodingFamily(form);
+      state.decoded_mark = form.mark;
+    }
   }
+  const std::string& text = state.decoded_from.empty() ? stored : decoded;
   Scanner scanner(text.data(), text.data() + text.size(), &state);
   try {
     scanner.ScanDocument();
@@ -85,6 +115,16 @@ bool CheckWellFormed(const std::string& text, WellFormedError* error, WfEncoding
     error->message = fault.message;
     return false;
   }
+}
+
+std::string TextAsUtf8(const std::string& stored) {
+  kelp::TextForm form = kelp::DetectTextForm(stored.data(), stored.size(), KELP_ENCODING_UNKNOWN);
+  if (form.encoding == KELP_FILE_UTF8) return stored;
+  std::string decoded;
+  if (kelp::DecodeToUtf8(stored.data() + form.markLength, stored.size() - form.markLength, form,
+                         &decoded, true) == kelp::kDecodeNoCodec)
+    return stored;
+  return decoded;
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -234,9 +274,14 @@ void Scanner::ExpectEq(const char* kind, std::string_view name) {
 // ---- the document ----------------------------------------------------------------------
 
 void Scanner::ScanDocument() {
-  bool bom = Looking("\xEF\xBB\xBF");
+  // In decoded text EF BB BF is the character U+FEFF itself, a second mark.
+  bool bom = state_->decoded_from.empty() && Looking("\xEF\xBB\xBF");
   if (bom) p_ += 3;
   if (Looking("<?xml") && (end_ - p_ == 5 || IsDelimiter(p_[5]))) ScanXmlDeclaration(bom);
+  // Without a mark or a declaration, only UTF-8 may be assumed.
+  const std::string& from = state_->decoded_from;
+  if ((from == "UTF-16" || from == "UTF-32") && !state_->decoded_mark && !state_->declared_encoding)
+    Fail(begin_, "the text is " + from + " without a byte-order mark and declares no encoding");
   bool seen_doctype = false;
   ScanMisc(&seen_doctype, false);
   if (AtEnd()) Fail(p_, "no root element");
@@ -274,13 +319,27 @@ void Scanner::ScanXmlDeclaration(bool bom) {
     if (!IsEncodingName(value)) Fail(at, "'" + value + "' is not an encoding name");
     std::string lower;
     for (char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    // UTF-16 text begins with its byte-order mark, and this text had none.
-    if (lower.compare(0, 6, "utf-16") == 0 || lower == "ucs-2" || lower == "iso-10646-ucs-2")
-      Fail(at, "the text is declared '" + value + "' but is not encoded in UTF-16");
-    bool utf8 = lower == "utf-8" || lower == "utf8";
+    state_->declared_encoding = true;
+    const bool utf16 =
+        lower.compare(0, 6, "utf-16") == 0 || lower == "ucs-2" || lower == "iso-10646-ucs-2";
+    const bool utf32 =
+        lower.compare(0, 6, "utf-32") == 0 || lower == "ucs-4" || lower == "iso-10646-ucs-4";
+    const std::string& from = state_->decoded_from;
+    if (from == "UTF-16" || from == "UTF-32") {
+      if (!(from == "UTF-16" ? utf16 : utf32))
+        Fail(at, "the text is encoded in " + from + " but declared '" + value + "'");
+      // Plain "UTF-16" names the form that begins with its byte-order mark.
+      if ((lower == "utf-16" || lower == "utf-32") && !state_->decoded_mark)
+        Fail(at, "the text is declared '" + value + "' but has no byte-order mark");
+    } else if (from.empty() && (utf16 || utf32)) {
+      // UTF-16 text begins with its byte-order mark or its first '<', and this had neither.
+      Fail(at, "the text is declared '" + value + "' but is not encoded in " +
+                   (utf16 ? "UTF-16" : "UTF-32"));
+    }
+    bool utf8 = !from.empty() || lower == "utf-8" || lower == "utf8";
     if (bom && !utf8)
       Fail(at, "the text begins with a UTF-8 byte-order mark but is declared '" + value + "'");
-    if (!state_->encoding_imposed) state_->utf8 = utf8;
+    state_->utf8 = utf8;
     space = SkipSpace();
   }
   if (TakeDeclarationField("standalone", space, &value, &at)) {
