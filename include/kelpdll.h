@@ -86,6 +86,7 @@ class KelpAttribute;
 class KelpText;
 class KelpDeclaration;
 class KelpVisitor;
+class KelpWriter;
 class KelpParsingData;  // internal: tracks rows and columns during one document parse
 class KelpPath;
 struct KelpMatch;
@@ -472,6 +473,12 @@ class KELP_API KelpNode : public KelpBase {
   /// the result of the last hook called for this node (its VisitExit for a document or
   /// an element).
   virtual bool Accept(KelpVisitor* visitor) const = 0;
+
+  /// Writes this node and its subtree through `writer`, in the layout the writer is set
+  /// to (by default Print's at depth 0: the bytes Print(file, 0) writes). True when the
+  /// writer took every byte; false once its Put returned false, after which Put is not
+  /// called again.
+  bool Write(KelpWriter& writer) const;
 
  protected:
   /// An unlinked node of the given kind, without value or children.
@@ -1420,6 +1427,50 @@ class KELP_API KelpPrinter : public KelpVisitor {
   int depth;
   bool inlineText;
   KELP_STRING buffer;
+  KELP_STRING indent;
+  KELP_STRING lineBreak;
+};
+
+/// Where KelpNode::Write sends the text: derive from it and give Put a body. The bytes
+/// are the stored ones (UTF-8, or the single-byte code page of a legacy document),
+/// handed over in pieces of any size that say nothing about where markup begins or
+/// ends. The settings below choose the layout, each the very bytes of the writer it
+/// names; the last one set holds. An exception thrown by Put passes through Write to
+/// its caller, and nothing more is written.
+class KELP_API KelpWriter {
+ public:
+  KelpWriter() : depth(0), printerLayout(false), byteOrderMark(false) {}
+  virtual ~KelpWriter() {}
+
+  /// Takes the next `length` bytes of the text (`length` is never 0). Returns false to
+  /// stop the write.
+  virtual bool Put(const char* bytes, size_t length) = 0;
+
+  /// The layout of Print(file, depth): the default, at depth 0.
+  void SetIndented(int _depth = 0) {
+    printerLayout = false;
+    depth = _depth;
+  }
+  /// The compact layout of the output operators (no indentation, no line breaks).
+  void SetCompact() { SetPrinterLayout("", ""); }
+  /// The layout of a KelpPrinter whose indentation unit and line break are these (a
+  /// default KelpPrinter's are "    " and "\n"), starting at depth 0.
+  void SetPrinterLayout(const KELP_STRING& _indent, const KELP_STRING& _lineBreak) {
+    printerLayout = true;
+    indent = _indent;
+    lineBreak = _lineBreak;
+  }
+  /// With true, a document whose UseBom() is true is written after a UTF-8 byte-order
+  /// mark, as SaveFile writes it; other nodes never are. Off by default, as in Print.
+  void SetByteOrderMark(bool write) { byteOrderMark = write; }
+
+ private:
+  // The library's own writer reads the settings.
+  friend class KelpWriterSettings;
+
+  int depth;
+  bool printerLayout;
+  bool byteOrderMark;
   KELP_STRING indent;
   KELP_STRING lineBreak;
 };

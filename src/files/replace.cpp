@@ -10,6 +10,7 @@
 // a device or a FIFO would replace it with a regular file.
 #include "files/replace.h"
 
+#include <assert.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -38,53 +39,6 @@ const char kGzWriteMode[] = "wb9";
 const int kMaxLinks = 40;
 
 int ErrnoOr(int fallback) { return errno ? errno : fallback; }
-
-// Writes `content` to the open descriptor `fd` and closes it; with `sync`, the data is
-// on disk before it returns 0.
-int WriteStream(int fd, FileFormat format, const FileContent& content, bool sync) {
-  if (format == FileFormat::kPlain) {
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-      int err = ErrnoOr(ENOMEM);
-      close(fd);
-      return err;
-    }
-    errno = 0;
-    int err = 0;
-    if (!content.WritePlain(file) || fflush(file) != 0 || ferror(file)) err = ErrnoOr(EIO);
-    if (!err && sync && fsync(fileno(file)) != 0) err = ErrnoOr(EIO);
-    if (fclose(file) != 0 && !err) err = ErrnoOr(EIO);
-    return err;
-  }
-
-  // zlib closes the descriptor it writes; a second one flushes the file to disk after.
-  errno = 0;
-  int sync_fd = sync ? dup(fd) : -1;
-  gzFile gz = sync && sync_fd < 0 ? nullptr : gzdopen(fd, kGzWriteMode);
-  if (!gz) {
-    int err = ErrnoOr(ENOMEM);
-    close(fd);
-    if (sync_fd >= 0) close(sync_fd);
-    return err;
-  }
-  errno = 0;
-  int err = 0;
-  bool ok = content.WriteGz(gz);
-  // zlib keeps the first failed write to itself until asked.
-  int zerr = Z_OK;
-  gzerror(gz, &zerr);
-  if (!ok || zerr != Z_OK) err = ErrnoOr(EIO);
-  if (gzclose(gz) != Z_OK && !err) err = ErrnoOr(EIO);
-  if (!err && sync && fsync(sync_fd) != 0) err = ErrnoOr(EIO);
-  if (sync_fd >= 0) close(sync_fd);
-  return err;
-}
-
-int WriteDirectly(const char* path, FileFormat format, const FileContent& content) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  return WriteStream(fd, format, content, false);
-}
 
 // The failures of making a temporary file after which writing the target in place is
 // still worth trying: the target itself may be writable where its directory is not.
@@ -154,15 +108,15 @@ void RandomSuffix(char* out) {
 
 // Creates ".NAME.XXXXXX" (or ".kelp.XXXXXX" when NAME is too long for that) in the
 // directory, storing its name in `temp`. Returns the descriptor, or -1 with errno set.
-int CreateTemp(int dir_fd, const std::string& name, mode_t mode, char (&temp)[NAME_MAX + 1]) {
+int CreateTemp(int dirFd, const std::string& name, mode_t mode, char (&temp)[NAME_MAX + 1]) {
   const char* stem = name.size() + 8 <= NAME_MAX ? name.c_str() : "kelp";
-  size_t stem_length = strlen(stem);
+  size_t stemLength = strlen(stem);
   temp[0] = '.';
-  memcpy(temp + 1, stem, stem_length);
-  temp[stem_length + 1] = '.';
+  memcpy(temp + 1, stem, stemLength);
+  temp[stemLength + 1] = '.';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    RandomSuffix(temp + stem_length + 2);
-    int fd = openat(dir_fd, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    RandomSuffix(temp + stemLength + 2);
+    int fd = openat(dirFd, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -173,24 +127,60 @@ int CreateTemp(int dir_fd, const std::string& name, mode_t mode, char (&temp)[NA
 // Where neither works the file is ours, as any file we create.
 void KeepOwner(int fd, const struct stat& old) {
   if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
-  int group_only = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  (void)group_only;
+  int groupOnly = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)groupOnly;
 }
 
-// The replacing save, once the target is known to be a regular file or absent.
-// Returns -1 when it could not start and the target is to be written in place.
-int Replace(int dir_fd, const Target& target, const struct stat* old, FileFormat format,
-            const FileContent& content, TempFileWatcher* watcher) {
-  const char* name = target.name.c_str();
-  if (old && faccessat(dir_fd, name, W_OK, AT_EACCESS) != 0) return errno;
+}  // namespace
 
-  char temp[NAME_MAX + 1];
-  if (watcher) watcher->Creating();
+ReplacingFile::~ReplacingFile() {
+  if (open_) Commit(false);
+}
+
+int ReplacingFile::OpenStream(int fd, bool sync) {
+  if (format_ == FileFormat::kPlain) {
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+      int err = ErrnoOr(ENOMEM);
+      close(fd);
+      return err;
+    }
+  } else {
+    // zlib closes the descriptor it writes; a second one flushes the file to disk after.
+    errno = 0;
+    syncFd_ = sync ? dup(fd) : -1;
+    gz_ = sync && syncFd_ < 0 ? nullptr : gzdopen(fd, kGzWriteMode);
+    if (!gz_) {
+      int err = ErrnoOr(ENOMEM);
+      close(fd);
+      if (syncFd_ >= 0) close(syncFd_);
+      syncFd_ = -1;
+      return err;
+    }
+  }
+  open_ = true;
+  errno = 0;
+  return 0;
+}
+
+int ReplacingFile::OpenInPlace(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  return OpenStream(fd, false);
+}
+
+// Once the target is known to be a regular file (`old`) or absent. Returns -1 when it
+// could not start and the target is to be written in place; keeps `dirFd` open only on
+// success.
+int ReplacingFile::StartReplacing(int dirFd, const std::string& name, const struct stat* old) {
+  if (old && faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+
+  if (watcher_) watcher_->Creating();
   // A new file gets what a plain create gives it: 0666 less the umask (read here by the
   // system, not by umask(), which would race with other threads of the host).
-  int fd = CreateTemp(dir_fd, target.name, old ? 0600 : 0666, temp);
+  int fd = CreateTemp(dirFd, name, old ? 0600 : 0666, temp_);
   int err = errno;
-  if (watcher) watcher->Created(dir_fd, fd >= 0 ? temp : nullptr);
+  if (watcher_) watcher_->Created(dirFd, fd >= 0 ? temp_ : nullptr);
   if (fd < 0) return MayWriteInPlace(err) ? -1 : err;
 
   err = 0;
@@ -203,21 +193,23 @@ int Replace(int dir_fd, const Target& target, const struct stat* old, FileFormat
     close(fd);
   } else {
     if (g_seam) g_seam(fd);
-    err = WriteStream(fd, format, content, true);
+    err = OpenStream(fd, true);
   }
-  if (!err && renameat(dir_fd, temp, dir_fd, name) != 0) err = errno;
-  if (err) unlinkat(dir_fd, temp, 0);
-  // The directory is not synced: after a crash the name holds either the old file or the
-  // new one, each whole, which is what a save promises; a second sync would only make the
-  // new name durable sooner, at the cost of another wait for the disk on every save.
-  if (watcher) watcher->Gone();
-  return err;
+  if (err) {
+    unlinkat(dirFd, temp_, 0);
+    if (watcher_) watcher_->Gone();
+    return err;
+  }
+  replacing_ = true;
+  dirFd_ = dirFd;
+  return 0;
 }
 
-}  // namespace
-
-int WriteFileSafely(const char* path, FileFormat format, const FileContent& content,
-                    TempFileWatcher* watcher) {
+int ReplacingFile::Open(const char* path, FileFormat format, TempFileWatcher* watcher) {
+  assert(!open_);
+  if (open_) return EBUSY;
+  format_ = format;
+  watcher_ = watcher;
   if (!path || !*path) return ENOENT;
   Target target;
   try {
@@ -226,24 +218,74 @@ int WriteFileSafely(const char* path, FileFormat format, const FileContent& cont
     return ENOMEM;
   }
   const std::string& name = target.name;
-  if (name.empty() || name == "." || name == "..") return WriteDirectly(path, format, content);
+  if (name.empty() || name == "." || name == "..") return OpenInPlace(path);
 
-  int dir_fd = open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) {
-    if (MayWriteInPlace(errno)) return WriteDirectly(path, format, content);
+  int dirFd = open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    if (MayWriteInPlace(errno)) return OpenInPlace(path);
     return errno;
   }
   struct stat st;
   int result;
-  if (fstatat(dir_fd, name.c_str(), &st, 0) == 0) {
-    result = S_ISREG(st.st_mode) ? Replace(dir_fd, target, &st, format, content, watcher) : -1;
+  if (fstatat(dirFd, name.c_str(), &st, 0) == 0) {
+    result = S_ISREG(st.st_mode) ? StartReplacing(dirFd, name, &st) : -1;
   } else if (errno == ENOENT) {
-    result = Replace(dir_fd, target, nullptr, format, content, watcher);
+    result = StartReplacing(dirFd, name, nullptr);
   } else {
     result = -1;  // the direct open reports what is wrong
   }
-  close(dir_fd);
-  return result < 0 ? WriteDirectly(path, format, content) : result;
+  if (result == 0) {
+    name_.swap(target.name);
+    errno = 0;
+    return 0;
+  }
+  close(dirFd);
+  return result < 0 ? OpenInPlace(path) : result;
+}
+
+int ReplacingFile::Commit(bool written) {
+  assert(open_);
+  if (!open_) return EBADF;
+  open_ = false;
+  int err = 0;
+  if (file_) {
+    if (!written || fflush(file_) != 0 || ferror(file_)) err = ErrnoOr(EIO);
+    if (!err && replacing_ && fsync(fileno(file_)) != 0) err = ErrnoOr(EIO);
+    if (fclose(file_) != 0 && !err) err = ErrnoOr(EIO);
+    file_ = nullptr;
+  } else {
+    // zlib keeps the first failed write to itself until asked.
+    int zerr = Z_OK;
+    gzerror(gz_, &zerr);
+    if (!written || zerr != Z_OK) err = ErrnoOr(EIO);
+    if (gzclose(gz_) != Z_OK && !err) err = ErrnoOr(EIO);
+    gz_ = nullptr;
+    if (!err && replacing_ && fsync(syncFd_) != 0) err = ErrnoOr(EIO);
+    if (syncFd_ >= 0) close(syncFd_);
+    syncFd_ = -1;
+  }
+  if (replacing_) {
+    if (!err && renameat(dirFd_, temp_, dirFd_, name_.c_str()) != 0) err = errno;
+    if (err) unlinkat(dirFd_, temp_, 0);
+    // The directory is not synced: after a crash the name holds either the old file or
+    // the new one, each whole, which is what a save promises; a second sync would only
+    // make the new name durable sooner, at the cost of another wait for the disk on
+    // every save.
+    if (watcher_) watcher_->Gone();
+    close(dirFd_);
+    dirFd_ = -1;
+    replacing_ = false;
+  }
+  return err;
+}
+
+int WriteFileSafely(const char* path, FileFormat format, const FileContent& content,
+                    TempFileWatcher* watcher) {
+  ReplacingFile file;
+  if (int err = file.Open(path, format, watcher)) return err;
+  const bool written =
+      format == FileFormat::kPlain ? content.WritePlain(file.plain()) : content.WriteGz(file.gz());
+  return file.Commit(written);
 }
 
 void SetTempFileSeamForTesting(TempFileSeam seam) { g_seam = seam; }

@@ -1,5 +1,6 @@
-// Saving a document as a plain or a gzip file: a UTF-8 byte-order mark first when the
-// loaded text had one, then the document printed at depth 0.
+// Saving a document as a plain or a gzip file: the document's save bytes (a UTF-8
+// byte-order mark when the loaded text had one, then the document printed at depth 0)
+// through the one document writer, into the stream the save opened.
 //
 // A save succeeds only when every byte reached the file. stdio and zlib both buffer, so
 // a write that "succeeded" may still fail when the buffer is flushed: the flush and
@@ -8,39 +9,33 @@
 #include <assert.h>
 #include <stdio.h>
 #include <string.h>
-#include <zlib.h>
 
 #include <new>
 
 #include "files/replace.h"
 #include "kelpdll.h"
-#include "output/print.h"
+#include "output/sink.h"
+#include "output/write.h"
 
 namespace {
 
-const unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
-
-class DocumentContent : public kelp::FileContent {
- public:
-  explicit DocumentContent(const KelpDocument& doc) : doc_(doc) {}
-  bool WritePlain(FILE* file) const override { return doc_.SaveFile(file); }
-  bool WriteGz(gzFile file) const override {
-    bool ok = true;
-    if (doc_.UseBom()) {
-      for (unsigned char byte : kBom) {
-        if (gzputc(file, byte) != byte) ok = false;
-      }
-    }
-    return kelp::PrintToGz(doc_, 0, file) && ok;
-  }
-
- private:
-  const KelpDocument& doc_;
-};
+bool SaveTo(const KelpDocument& doc, kelp::Sink& out) {
+  return kelp::Write(doc, kelp::WriteSettings::Saved(), out);
+}
 
 bool Save(const KelpDocument& doc, const char* filename, kelp::FileFormat format) {
   if (!filename) return false;
-  return kelp::WriteFileSafely(filename, format, DocumentContent(doc)) == 0;
+  kelp::ReplacingFile file;
+  if (file.Open(filename, format) != 0) return false;
+  bool written;
+  if (format == kelp::FileFormat::kPlain) {
+    kelp::FileSink out(file.plain());
+    written = SaveTo(doc, out);
+  } else {
+    kelp::GzSink out(file.gz());
+    written = SaveTo(doc, out);
+  }
+  return file.Commit(written) == 0;
 }
 
 }  // namespace
@@ -54,13 +49,8 @@ bool KelpDocument::SaveFile(const char* filename) const {
 bool KelpDocument::SaveFile(FILE* cfile) const {
   assert(cfile);
   if (!cfile) return false;
-  bool ok = true;
-  if (useBom) {
-    for (unsigned char byte : kBom) {
-      if (fputc(byte, cfile) == EOF) ok = false;
-    }
-  }
-  if (!kelp::PrintTo(*this, 0, cfile)) ok = false;
+  kelp::FileSink out(cfile);
+  bool ok = SaveTo(*this, out);
   if (fflush(cfile) != 0) ok = false;
   return ok && !ferror(cfile);
 }

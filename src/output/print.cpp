@@ -1,30 +1,30 @@
-// Print and PrintGZ of every kind: the layout of layout.cpp into a C stream or a zlib
+// Print and PrintGZ of every kind: the indented layout into a C stream or a zlib
 // gzFile. Both write the same bytes. A null stream is a caller's error, which debug
 // builds assert on for every kind but the unknown node (it never had that check);
 // every build then writes nothing rather than crash.
-#include "output/print.h"
-
 #include <assert.h>
 
-#include "output/layout.h"
 #include "output/sink.h"
 #include "output/tags.h"
+#include "output/write.h"
 
 namespace kelp {
 
-bool PrintTo(const KelpNode& node, int depth, FILE* file) {
-  if (!file) return false;
+namespace {
+
+void PrintTo(const KelpNode& node, int depth, FILE* file) {
+  if (!file) return;
   FileSink out(file);
-  PrintTree(node, depth, out);
-  return out.Flush();
+  Write(node, WriteSettings::Indented(depth), out);
 }
 
-bool PrintToGz(const KelpNode& node, int depth, void* gzFile) {
-  if (!gzFile) return false;
+void PrintToGz(const KelpNode& node, int depth, void* gzFile) {
+  if (!gzFile) return;
   GzSink out(gzFile);
-  PrintTree(node, depth, out);
-  return out.Flush();
+  Write(node, WriteSettings::Indented(depth), out);
 }
+
+}  // namespace
 
 }  // namespace kelp
 
@@ -91,13 +91,15 @@ void KelpUnknown::Print(FILE* cfile, int depth) const { kelp::PrintTo(*this, dep
 void KelpUnknown::PrintGZ(void* gzFile, int depth) const { kelp::PrintToGz(*this, depth, gzFile); }
 
 void KelpDeclaration::Print(FILE* cfile, int /*depth*/, KELP_STRING* out) const {
-  PutToEach<kelp::FileSink>(cfile, out,
-                            [this](kelp::Sink& sink) { kelp::PutDeclaration(*this, sink); });
+  PutToEach<kelp::FileSink>(cfile, out, [this](kelp::Sink& sink) {
+    kelp::PutDeclaration(Version(), Encoding(), Standalone(), sink);
+  });
 }
 
 void KelpDeclaration::PrintGZ(void* gzFile, int /*depth*/, KELP_STRING* out) const {
-  PutToEach<kelp::GzSink>(gzFile, out,
-                          [this](kelp::Sink& sink) { kelp::PutDeclaration(*this, sink); });
+  PutToEach<kelp::GzSink>(gzFile, out, [this](kelp::Sink& sink) {
+    kelp::PutDeclaration(Version(), Encoding(), Standalone(), sink);
+  });
 }
 
 void KelpAttribute::Print(FILE* cfile, int /*depth*/, KELP_STRING* out) const {

@@ -1,11 +1,11 @@
 // KelpPrinter: the visitor that prints into a string, and the two output operators,
 // both in the layout of printer_layout.h.
 //
-// The operators walk with a LayoutPrinter that keeps one sink for the whole walk,
-// straight into the caller's string or stream, since small appends to a growing string
-// cost more than the printing itself. So does a KelpPrinter's walk of a document or an
-// element (KelpPrinterWalk); a hook called on its own gathers its pieces in a sink on
-// the stack and appends them to the buffer at once.
+// The operators write with one sink for the whole tree, straight into the caller's
+// string or stream, since small appends to a growing string cost more than the
+// printing itself. So does a KelpPrinter's walk of a document or an element
+// (KelpPrinterWalk); a hook called on its own gathers its pieces in a sink on the stack
+// and appends them to the buffer at once.
 #include <limits.h>
 #include <string.h>
 
@@ -14,87 +14,10 @@
 
 #include "kelpdll.h"
 #include "output/printer_layout.h"
+#include "output/printer_walk.h"
 #include "output/sink.h"
-#include "output/tags.h"
-
-namespace kelp {
-
-void PrinterLayout::Indent() {
-  if (indent_.empty()) return;
-  const long long levels = depth_ + below_;
-  // The default indent is the sink's own, which writes deep indents in large pieces.
-  if (indent_.size() == 4 && memcmp(indent_.data(), "    ", 4) == 0) return out_.PutIndent(levels);
-  for (long long i = 0; i < levels; ++i) out_.Put(indent_);
-}
-
-void PrinterLayout::Enter(const KelpElement& element, const KelpAttribute* firstAttribute) {
-  Indent();
-  PutStartTag(element, firstAttribute, out_);
-  const KelpNode* first = element.FirstChild();
-  if (!first) {
-    out_.Put(" />", 3);
-    out_.Put(lineBreak_);
-  } else {
-    out_.Put('>');
-    const KelpText* text = first->ToText();
-    if (text && first == element.LastChild() && !text->CDATA())
-      inlineText_ = true;
-    else
-      out_.Put(lineBreak_);
-  }
-  if (depth_ < INT_MAX)
-    ++depth_;
-  else
-    ++below_;
-}
-
-void PrinterLayout::Exit(const KelpElement& element) {
-  if (below_ > 0)
-    --below_;
-  else
-    --depth_;
-  if (!element.FirstChild()) return;
-  if (inlineText_)
-    inlineText_ = false;
-  else
-    Indent();
-  PutEndTag(element, out_);
-  out_.Put(lineBreak_);
-}
-
-void PrinterLayout::Unknown(const KelpUnknown& unknown) {
-  Indent();
-  PutUnknown(unknown, out_);
-  out_.Put(lineBreak_);
-}
-
-void PrinterLayout::Comment(const KelpComment& comment) {
-  Indent();
-  PutComment(comment, out_);
-  out_.Put(lineBreak_);
-}
-
-void PrinterLayout::Text(const KelpText& text) {
-  if (text.CDATA()) {
-    Indent();
-    PutCdata(text, out_);
-    out_.Put(lineBreak_);
-  } else if (inlineText_) {
-    PutPlainText(text, out_);
-  } else {
-    Indent();
-    PutPlainText(text, out_);
-    out_.Put(lineBreak_);
-  }
-}
-
-void PrinterLayout::Declaration(const KelpDeclaration& declaration) {
-  Indent();
-  PutDeclaration(declaration, out_);
-  out_.Put(lineBreak_);
-}
-
-}  // namespace kelp
+#include "output/tree_events.h"
+#include "output/write.h"
 
 namespace {
 
@@ -116,22 +39,6 @@ bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_ST
   return false;
 }
 
-// The printer's layout over `out` for a whole walk from `root`; false when a write
-// failed.
-bool PrintWalk(const KelpNode& root, kelp::PrinterLayout& layout) {
-  kelp::LayoutPrinter printer(layout);
-  return root.Accept(&printer) && layout.out().Flush();
-}
-
-// The compact layout of the output operators, into `out`; false when a write failed.
-bool PrintCompact(const KelpNode& node, kelp::Sink& out) {
-  static const KELP_STRING kNone;
-  int depth = 0;
-  bool inlineText = false;
-  kelp::PrinterLayout layout(depth, inlineText, kNone, kNone, out);
-  return PrintWalk(node, layout);
-}
-
 }  // namespace
 
 KelpPrinter* KelpPrinterWalk::Of(KelpVisitor* visitor) {
@@ -144,43 +51,46 @@ bool KelpPrinterWalk::Print(const KelpNode& root, KelpPrinter& printer) {
   kelp::StringSink out(&printer.buffer);
   kelp::PrinterLayout layout(printer.depth, printer.inlineText, printer.indent, printer.lineBreak,
                              out);
-  if (PrintWalk(root, layout)) return true;
+  if (kelp::WritePrinterLayout(root, layout) && out.Flush()) return true;
   printer.depth = kFailed;
   return false;
 }
 
 bool KelpPrinter::VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](kelp::PrinterLayout& layout) { layout.Enter(element, firstAttribute); });
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
+    layout.StartElement(element.ValueStr(), firstAttribute, kelp::ContentOf(element));
+  });
 }
 
 bool KelpPrinter::VisitEnter(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::VisitExit(const KelpElement& element) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](kelp::PrinterLayout& layout) { layout.Exit(element); });
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
+    layout.EndElement(element.ValueStr(), kelp::ContentOf(element));
+  });
 }
 
 bool KelpPrinter::VisitExit(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::Visit(const KelpUnknown& unknown) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](kelp::PrinterLayout& layout) { layout.Unknown(unknown); });
+              [&](kelp::PrinterLayout& layout) { layout.Unknown(unknown.ValueStr()); });
 }
 
 bool KelpPrinter::Visit(const KelpComment& comment) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](kelp::PrinterLayout& layout) { layout.Comment(comment); });
+              [&](kelp::PrinterLayout& layout) { layout.Comment(comment.ValueStr()); });
 }
 
 bool KelpPrinter::Visit(const KelpText& text) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](kelp::PrinterLayout& layout) { layout.Text(text); });
+              [&](kelp::PrinterLayout& layout) { layout.Text(text.ValueStr(), text.CDATA()); });
 }
 
 bool KelpPrinter::Visit(const KelpDeclaration& declaration) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer,
-              [&](kelp::PrinterLayout& layout) { layout.Declaration(declaration); });
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
+    layout.Declaration(declaration.Version(), declaration.Encoding(), declaration.Standalone());
+  });
 }
 
 // A failed print leaves the stream failed; the text written before the failure stays.
@@ -193,10 +103,10 @@ std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
     // A field width pads the text as a whole, as for any string.
     KELP_STRING text;
     kelp::StringSink sink(&text);
-    if (PrintCompact(base, sink)) return out << text;
+    if (kelp::Write(base, kelp::WriteSettings::Compact(), sink)) return out << text;
   } else {
     kelp::StreamSink sink(out);
-    if (PrintCompact(base, sink)) return out;
+    if (kelp::Write(base, kelp::WriteSettings::Compact(), sink)) return out;
   }
   out.setstate(std::ios::badbit);
   return out;
@@ -206,6 +116,6 @@ std::ostream& operator<<(std::ostream& out, const KelpNode& base) {
 KELP_STRING& operator<<(KELP_STRING& out, const KelpNode& base) {
   const size_t before = out.size();
   kelp::StringSink sink(&out);
-  if (!PrintCompact(base, sink)) out.resize(before);
+  if (!kelp::Write(base, kelp::WriteSettings::Compact(), sink)) out.resize(before);
   return out;
 }

@@ -1,5 +1,5 @@
-// Where printed bytes go. Every writer of the output subsystem lays its text out once,
-// over a Sink; the targets differ only in Drain. Small writes are batched in a local
+// Where printed bytes go. Every layout of the output subsystem writes its text once,
+// over a Sink; the channels differ only in Drain. Small writes are batched in a local
 // buffer so a target sees few, large writes; the first failed write sticks, and the
 // caller checks once, after Flush.
 #ifndef KELP_OUTPUT_SINK_H_
@@ -11,6 +11,8 @@
 
 #include <iosfwd>
 #include <string>
+
+class KelpWriter;
 
 namespace kelp {
 
@@ -132,6 +134,18 @@ class StreamSink : public Sink {
  private:
   bool Drain(const char* p, size_t n) override;
   std::ostream& out_;
+};
+
+// A host's KelpWriter. Its Put may throw: the exception leaves through the write, and
+// this sink, unlike the others, does not flush from its destructor, so that nothing is
+// handed to the writer after it threw or said stop.
+class WriterSink : public Sink {
+ public:
+  explicit WriterSink(KelpWriter& writer) : writer_(writer) {}
+
+ private:
+  bool Drain(const char* p, size_t n) override;
+  KelpWriter& writer_;
 };
 
 }  // namespace kelp

@@ -5,6 +5,7 @@
 #include <exception>
 #include <ostream>
 
+#include "kelpdll.h"
 #include "output/sink.h"
 
 namespace kelp {
@@ -85,5 +86,7 @@ bool StreamSink::Drain(const char* p, size_t n) {
   }
   return !out_.fail();
 }
+
+bool WriterSink::Drain(const char* p, size_t n) { return writer_.Put(p, n); }
 
 }  // namespace kelp

@@ -31,30 +31,23 @@ void PutField(Sink& out, const char* name, size_t nameLength, const char* value)
 
 }  // namespace
 
-void PutStartTag(const KelpElement& element, const KelpAttribute* first, Sink& out) {
+void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, Sink& out) {
   out.Put('<');
-  PutCString(out, element.ValueStr());
+  PutCString(out, name);
   for (const KelpAttribute* a = first; a; a = a->Next()) {
     out.Put(' ');
     PutAttribute(*a, out);
   }
 }
 
-void PutEndTag(const KelpNode& element, Sink& out) {
-  PutBetween(out, "</", element.ValueStr(), ">");
-}
+void PutEndTag(const KELP_STRING& name, Sink& out) { PutBetween(out, "</", name, ">"); }
 
-void PutComment(const KelpNode& comment, Sink& out) {
-  PutBetween(out, "<!--", comment.ValueStr(), "-->");
-}
+void PutComment(const KELP_STRING& body, Sink& out) { PutBetween(out, "<!--", body, "-->"); }
 
-void PutUnknown(const KelpNode& unknown, Sink& out) {
-  PutBetween(out, "<", unknown.ValueStr(), ">");
-}
+void PutUnknown(const KELP_STRING& content, Sink& out) { PutBetween(out, "<", content, ">"); }
 
-void PutCdata(const KelpText& text, Sink& out) {
-  const KELP_STRING& v = text.ValueStr();
-  std::string_view rest(v.c_str(), strlen(v.c_str()));
+void PutCdata(const KELP_STRING& content, Sink& out) {
+  std::string_view rest(content.c_str(), strlen(content.c_str()));
   out.Put("<![CDATA[", 9);
   // A section ends at its first "]]>". One held in the text is split after its "]]"
   // into two sections, which read back as the same text.
@@ -67,10 +60,7 @@ void PutCdata(const KelpText& text, Sink& out) {
   out.Put("]]>", 3);
 }
 
-void PutPlainText(const KelpText& text, Sink& out) {
-  const KELP_STRING& v = text.ValueStr();
-  PutEscaped(out, v.data(), v.size());
-}
+void PutPlainText(const KELP_STRING& text, Sink& out) { PutEscaped(out, text.data(), text.size()); }
 
 void PutAttribute(const KelpAttribute& attribute, Sink& out) {
   const KELP_STRING& value = attribute.ValueStr();
@@ -90,11 +80,11 @@ void PutAttribute(const KelpAttribute& attribute, Sink& out) {
   out.Put(quote);
 }
 
-void PutDeclaration(const KelpDeclaration& declaration, Sink& out) {
+void PutDeclaration(const char* version, const char* encoding, const char* standalone, Sink& out) {
   out.Put("<?xml ", 6);
-  PutField(out, "version", 7, declaration.Version());
-  PutField(out, "encoding", 8, declaration.Encoding());
-  PutField(out, "standalone", 10, declaration.Standalone());
+  PutField(out, "version", 7, version);
+  PutField(out, "encoding", 8, encoding);
+  PutField(out, "standalone", 10, standalone);
   out.Put("?>", 2);
 }
 

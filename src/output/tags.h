@@ -1,6 +1,6 @@
-// The pieces of markup that both layouts write the same way: Print's indented layout
-// (layout.cpp) and the printer's (printer.cpp) differ only in where they put
-// indentation and line breaks around these.
+// The pieces of markup that every layout writes the same way: the indented layout
+// (indented_layout.cpp) and the printer's (printer_layout.cpp) differ only in where
+// they put indentation and line breaks around these.
 //
 // Names, comment bodies, CDATA content, unknown markup and declaration values are
 // written as stored, up to an embedded NUL; text and attributes go through the
@@ -15,21 +15,21 @@ namespace kelp {
 
 // "<name" and " name=\"value\"" for each attribute from `first` on; the caller closes
 // the tag with " />" or ">".
-void PutStartTag(const KelpElement& element, const KelpAttribute* first, Sink& out);
+void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, Sink& out);
 // "</name>".
-void PutEndTag(const KelpNode& element, Sink& out);
+void PutEndTag(const KELP_STRING& name, Sink& out);
 // "<!--body-->".
-void PutComment(const KelpNode& comment, Sink& out);
+void PutComment(const KELP_STRING& body, Sink& out);
 // "<content>".
-void PutUnknown(const KelpNode& unknown, Sink& out);
+void PutUnknown(const KELP_STRING& content, Sink& out);
 // "<![CDATA[content]]>".
-void PutCdata(const KelpText& text, Sink& out);
+void PutCdata(const KELP_STRING& content, Sink& out);
 // The text, escaped.
-void PutPlainText(const KelpText& text, Sink& out);
+void PutPlainText(const KELP_STRING& text, Sink& out);
 // name="value", both escaped; apostrophes when the stored value holds a double quote.
 void PutAttribute(const KelpAttribute& attribute, Sink& out);
 // <?xml version="..." encoding="..." standalone="..." ?> with the empty fields left out.
-void PutDeclaration(const KelpDeclaration& declaration, Sink& out);
+void PutDeclaration(const char* version, const char* encoding, const char* standalone, Sink& out);
 
 }  // namespace kelp
 

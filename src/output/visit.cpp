@@ -8,15 +8,28 @@
 // The walk follows the tree's links instead of recursing, so trees built in memory
 // may nest far deeper than the C stack would allow. A KelpPrinter's walk of a document
 // or an element is the same walk run by the printer itself into one sink.
+#include <assert.h>
+
 #include "kelpdll.h"
-#include "output/printer_layout.h"
+#include "output/printer_walk.h"
 
 namespace {
 
 // `node` is a document or an element.
 bool Exit(const KelpNode& node, KelpVisitor* visitor) {
-  if (node.Type() == KelpNode::ELEMENT) return visitor->VisitExit(*node.ToElement());
-  return visitor->VisitExit(*node.ToDocument());
+  switch (static_cast<KelpNode::NodeType>(node.Type())) {
+    case KelpNode::ELEMENT:
+      return visitor->VisitExit(*node.ToElement());
+    case KelpNode::DOCUMENT:
+      return visitor->VisitExit(*node.ToDocument());
+    case KelpNode::COMMENT:
+    case KelpNode::UNKNOWN:
+    case KelpNode::TEXT:
+    case KelpNode::DECLARATION:
+      break;
+  }
+  assert(!"only a document or an element is exited");
+  return true;
 }
 
 // `root` is a document or an element.
@@ -25,14 +38,27 @@ bool Walk(const KelpNode& root, KelpVisitor* visitor) {
   bool result;
   for (;;) {
     // The kind says which query can answer, so each node costs one query at most.
-    const KelpElement* element = node->Type() == KelpNode::ELEMENT ? node->ToElement() : 0;
-    const KelpDocument* document = node->Type() == KelpNode::DOCUMENT ? node->ToDocument() : 0;
-    const bool container = element || document;
+    bool container = false;
     bool enter = false;
-    if (element)
-      enter = visitor->VisitEnter(*element, element->FirstAttribute());
-    else if (document)
-      enter = visitor->VisitEnter(*document);
+    switch (static_cast<KelpNode::NodeType>(node->Type())) {
+      case KelpNode::ELEMENT:
+        if (const KelpElement* element = node->ToElement()) {
+          container = true;
+          enter = visitor->VisitEnter(*element, element->FirstAttribute());
+        }
+        break;
+      case KelpNode::DOCUMENT:
+        if (const KelpDocument* document = node->ToDocument()) {
+          container = true;
+          enter = visitor->VisitEnter(*document);
+        }
+        break;
+      case KelpNode::COMMENT:
+      case KelpNode::UNKNOWN:
+      case KelpNode::TEXT:
+      case KelpNode::DECLARATION:
+        break;
+    }
 
     if (!container) {
       result = node->Accept(visitor);

@@ -11,6 +11,7 @@
 
 #include "kelpdll.h"
 #include "support/file_io.h"
+#include "support/print.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -145,6 +146,30 @@ TEST_P(CompressedSave, DecompressesToThePlainSave) {
   bool intact = false;
   EXPECT_EQ(ReadGz(gz, &intact), ReadPlain(plain));
   EXPECT_TRUE(intact);
+}
+
+// A save to an open stream and a host's writer set to the save's bytes give what a
+// save by name writes.
+TEST_P(CompressedSave, EveryChannelGivesThePlainSave) {
+  KelpDocument doc;
+  if (!GetParam().xml.empty()) {
+    doc.Parse(GetParam().xml.c_str());
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+  }
+  std::string plain = tmp_.Path("out.xml");
+  ASSERT_TRUE(doc.SaveFile(plain.c_str()));
+  const std::string saved = ReadPlain(plain);
+
+  FILE* stream = tmpfile();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(doc.SaveFile(stream));
+  EXPECT_EQ(kelp_test::ReadStream(stream), saved);
+  fclose(stream);
+
+  kelp_test::StringWriter writer;
+  writer.SetByteOrderMark(true);
+  EXPECT_TRUE(doc.Write(writer));
+  EXPECT_EQ(writer.text, saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CompressedSave, ::testing::ValuesIn(kSavedTexts),

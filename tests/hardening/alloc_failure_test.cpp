@@ -391,6 +391,22 @@ Outcome PrintIntoStream(long nth, Mode mode) {
   return Reported();
 }
 
+// A host's writer that keeps the text in a string: memory it cannot get stops the
+// write, as its Put says.
+Outcome WriteIntoWriter(long nth, Mode mode) {
+  Parsed p;
+  kelp_test::StringWriter full;
+  p.doc.Write(full);
+  kelp_test::StringWriter writer;
+  Window w(nth, mode);
+  bool ok = p.doc.Write(writer);
+  w.End();
+  if (writer.text == full.text) return ok ? Complete() : Wrong("complete output, false");
+  if (ok) return Wrong("a cut-short write returned true");
+  if (full.text.compare(0, writer.text.size(), writer.text) != 0) return Wrong("wrong bytes");
+  return Reported();
+}
+
 struct Case {
   const char* name;
   Outcome (*run)(long nth, Mode mode);
@@ -415,6 +431,7 @@ const Case kCases[] = {
     {"PrinterVisitor", PrinterVisitor},
     {"StringOperator", PrintIntoString},
     {"StreamOperator", PrintIntoStream},
+    {"Write", WriteIntoWriter},
 };
 
 struct Param {

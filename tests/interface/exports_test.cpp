@@ -74,6 +74,7 @@ const char* const kEntryPoints[] = {
     "KelpNode::FirstChildElement(char const*) const",
     "KelpNode::NextSiblingElement() const",
     "KelpNode::NextSiblingElement(char const*) const",
+    "KelpNode::Write(KelpWriter&) const",
     // KelpDocument
     "KelpDocument::KelpDocument()",
     "KelpDocument::KelpDocument(char const*)",

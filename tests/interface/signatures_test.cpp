@@ -35,6 +35,13 @@ static_assert(
 static_assert(Has<const KelpElement* (KelpNode::*)() const>(&KelpNode::NextSiblingElement), "");
 static_assert(
     Has<const KelpElement* (KelpNode::*)(const char*) const>(&KelpNode::NextSiblingElement), "");
+static_assert(Has<bool (KelpNode::*)(KelpWriter&) const>(&KelpNode::Write), "");
+
+static_assert(Has<bool (KelpWriter::*)(const char*, size_t)>(&KelpWriter::Put), "");
+static_assert(Has<void (KelpWriter::*)(int)>(&KelpWriter::SetIndented), "");
+static_assert(Has<void (KelpWriter::*)()>(&KelpWriter::SetCompact), "");
+static_assert(Has<void (KelpWriter::*)(const S&, const S&)>(&KelpWriter::SetPrinterLayout), "");
+static_assert(Has<void (KelpWriter::*)(bool)>(&KelpWriter::SetByteOrderMark), "");
 
 static_assert(Has<void (KelpDocument::*)(const KelpDocument&)>(&KelpDocument::operator=), "");
 static_assert(Has<bool (KelpDocument::*)(Enc)>(&KelpDocument::LoadFile), "");

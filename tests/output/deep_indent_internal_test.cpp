@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
-#include "output/layout.h"
+#include "output/indented_layout.h"
 #include "output/printer_layout.h"
 #include "output/sink.h"
 #include "support/trees.h"
@@ -45,7 +45,7 @@ const long long kMax = INT_MAX;
 TEST(DeepIndent, PrintIndentsLevelsBelowIntMax) {
   std::unique_ptr<KelpNode> a(El("a", {El("b", {El("c")}), Cdata("x")}));
   SpaceCounter out;
-  kelp::PrintTree(*a, INT_MAX - 1, out);
+  EXPECT_TRUE(kelp::WriteIndented(*a, INT_MAX - 1, out));
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.text, Spaces(kMax - 1) + "<a>\n" + Spaces(kMax) + "<b>\n" + Spaces(kMax + 1) +
                           "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) + "<![CDATA[x]]>\n\n" +
@@ -59,8 +59,7 @@ TEST(DeepIndent, PrinterIndentsLevelsBelowIntMaxAndReturns) {
   bool inlineText = false;
   const std::string indent = "    ", lineBreak = "\n";
   kelp::PrinterLayout layout(depth, inlineText, indent, lineBreak, out);
-  kelp::LayoutPrinter printer(layout);
-  EXPECT_TRUE(a->Accept(&printer));
+  EXPECT_TRUE(kelp::WritePrinterLayout(*a, layout));
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.text, Spaces(kMax - 1) + "<a>\n" + Spaces(kMax) + "<b>\n" + Spaces(kMax + 1) +
                           "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) + "t\n" +
@@ -73,7 +72,7 @@ TEST(DeepIndent, ShortAndMediumIndentsAreSpaces) {
   std::unique_ptr<KelpNode> a(El("a"));
   for (int depth : {1, 16, 17, 4096}) {
     SpaceCounter out;
-    kelp::PrintTree(*a, depth, out);
+    EXPECT_TRUE(kelp::WriteIndented(*a, depth, out));
     ASSERT_TRUE(out.Flush());
     EXPECT_EQ(out.text, std::string(static_cast<size_t>(depth) * 4, ' ') + "<a />") << depth;
   }

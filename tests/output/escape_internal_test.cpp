@@ -1,5 +1,5 @@
 // EncodeString, the escaping of text and attribute values, byte by byte; and the
-// layout written once over a sink, into a string and into streams that fail.
+// indented layout written once over a sink, into a string and into streams that fail.
 #include <stdio.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,10 +11,9 @@
 
 #include "kelpdll.h"
 #include "output/escape.h"
-#include "output/layout.h"
 #include "output/layout_samples.h"
-#include "output/print.h"
 #include "output/sink.h"
+#include "output/write.h"
 
 namespace {
 
@@ -153,30 +152,39 @@ TEST_P(StringLayout, SameBytesAsTheStreams) {
   std::unique_ptr<KelpNode> node(c.build());
   std::string out;
   kelp::StringSink sink(&out);
-  kelp::PrintTree(*node, c.depth, sink);
-  EXPECT_TRUE(sink.Flush());
+  EXPECT_TRUE(kelp::Write(*node, kelp::WriteSettings::Indented(c.depth), sink));
   EXPECT_EQ(out, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(PrintTree, StringLayout, ::testing::ValuesIn(kelp_test::LayoutSamples()),
+INSTANTIATE_TEST_SUITE_P(Write, StringLayout, ::testing::ValuesIn(kelp_test::LayoutSamples()),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// The savers learn from PrintTo and PrintToGz whether every byte was taken.
+bool PrintTo(const KelpNode& node, int depth, FILE* file) {
+  kelp::FileSink out(file);
+  return kelp::Write(node, kelp::WriteSettings::Indented(depth), out);
+}
+
+bool PrintToGz(const KelpNode& node, int depth, gzFile gz) {
+  kelp::GzSink out(gz);
+  return kelp::Write(node, kelp::WriteSettings::Indented(depth), out);
+}
+
+// The savers learn from the writer whether every byte was taken.
 TEST(PrintTo, ReportsFailedWrites) {
   std::unique_ptr<KelpNode> e(kelp_test::El("e", {kelp_test::Tx(std::string(100000, 'x'))}));
-  EXPECT_FALSE(kelp::PrintTo(*e, 0, nullptr));
-  EXPECT_FALSE(kelp::PrintToGz(*e, 0, nullptr));
+  EXPECT_FALSE(PrintTo(*e, 0, nullptr));
+  EXPECT_FALSE(PrintToGz(*e, 0, nullptr));
 
   FILE* full = fopen("/dev/full", "w");
   if (full) {
-    EXPECT_FALSE(kelp::PrintTo(*e, 0, full));
+    EXPECT_FALSE(PrintTo(*e, 0, full));
     fclose(full);
   }
   FILE* readOnly = tmpfile();
   ASSERT_NE(readOnly, nullptr);
   FILE* reading = fdopen(dup(fileno(readOnly)), "r");
   ASSERT_NE(reading, nullptr);
-  EXPECT_FALSE(kelp::PrintTo(*e, 0, reading));
+  EXPECT_FALSE(PrintTo(*e, 0, reading));
   fclose(reading);
   fclose(readOnly);
 
@@ -186,7 +194,7 @@ TEST(PrintTo, ReportsFailedWrites) {
   gzclose(gz);
   gz = gzopen(path.c_str(), "rb");  // a handle opened for reading takes no writes
   ASSERT_NE(gz, nullptr);
-  EXPECT_FALSE(kelp::PrintToGz(*e, 0, gz));
+  EXPECT_FALSE(PrintToGz(*e, 0, gz));
   gzclose(gz);
   remove(path.c_str());
 }
@@ -195,7 +203,7 @@ TEST(PrintTo, SucceedsAndWritesTheLayout) {
   std::unique_ptr<KelpNode> e(kelp_test::El("e", {kelp_test::El("f")}));
   FILE* f = tmpfile();
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(kelp::PrintTo(*e, 1, f));
+  EXPECT_TRUE(PrintTo(*e, 1, f));
   rewind(f);
   char buf[64] = {0};
   EXPECT_EQ(fread(buf, 1, sizeof buf - 1, f), 30u);

@@ -1,5 +1,8 @@
 // Print and PrintGZ: the reference layout through a seekable temporary file, a memory
-// stream and a gzip file, and pieces longer than any internal buffer.
+// stream and a gzip file, and the same layout through KelpNode::Write into a host's
+// writer; pieces longer than any internal buffer.
+#include "support/print.h"
+
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,7 +26,7 @@ namespace {
 using namespace kelp_test::trees;
 using kelp_test::LayoutCase;
 
-enum Channel { kTmpFile, kMemStream, kGzip };
+enum Channel { kTmpFile, kMemStream, kGzip, kWriter };
 
 template <typename Write>
 std::string Capture(Channel channel, Write write) {
@@ -47,6 +50,8 @@ std::string Capture(Channel channel, Write write) {
       free(data);
       return s;
     }
+    case kWriter:
+      return "<no stream>";
     case kGzip: {
       kelp_test::TempDir dir;
       const std::string path = dir.Path("print.gz");
@@ -60,8 +65,14 @@ std::string Capture(Channel channel, Write write) {
   return "";
 }
 
-// What node.Print (or PrintGZ, for the gzip channel) writes at `depth`.
+// What node.Print (or PrintGZ, for the gzip channel; Write with the indented layout
+// at `depth`, for the writer) writes at `depth`.
 std::string Printed(Channel channel, const KelpBase& node, int depth) {
+  if (channel == kWriter) {
+    const KelpNode* asNode = dynamic_cast<const KelpNode*>(&node);
+    if (!asNode) return "<not a node>";
+    return kelp_test::Written(*asNode, [depth](KelpWriter& w) { w.SetIndented(depth); });
+  }
   return Capture(channel, [&](FILE* f, gzFile gz) {
     if (f)
       node.Print(f, depth);
@@ -71,7 +82,17 @@ std::string Printed(Channel channel, const KelpBase& node, int depth) {
 }
 
 const char* ChannelName(Channel c) {
-  return c == kTmpFile ? "TmpFile" : c == kMemStream ? "MemStream" : "Gzip";
+  switch (c) {
+    case kTmpFile:
+      return "TmpFile";
+    case kMemStream:
+      return "MemStream";
+    case kGzip:
+      return "Gzip";
+    case kWriter:
+      return "Writer";
+  }
+  return "";
 }
 
 class Layout : public ::testing::TestWithParam<std::tuple<Channel, LayoutCase>> {};
@@ -84,7 +105,7 @@ TEST_P(Layout, WritesExactBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, Layout,
-                         ::testing::Combine(::testing::Values(kTmpFile, kMemStream, kGzip),
+                         ::testing::Combine(::testing::Values(kTmpFile, kMemStream, kGzip, kWriter),
                                             ::testing::ValuesIn(kelp_test::LayoutSamples())),
                          [](const auto& row) {
                            return std::string(ChannelName(std::get<0>(row.param))) + "_" +
@@ -115,13 +136,19 @@ TEST_P(Channels, EscapedTextLongerThanAnyBuffer) {
   EXPECT_EQ(Printed(GetParam(), *e, 0), "<e>" + expected + "</e>");
 }
 
-TEST_P(Channels, AttributePrintsAloneWithoutIndentation) {
+INSTANTIATE_TEST_SUITE_P(Print, Channels, ::testing::Values(kTmpFile, kMemStream, kGzip, kWriter),
+                         [](const auto& row) { return std::string(ChannelName(row.param)); });
+
+// An attribute prints itself to a stream, with no layout around it.
+class Streams : public ::testing::TestWithParam<Channel> {};
+
+TEST_P(Streams, AttributePrintsAloneWithoutIndentation) {
   KelpAttribute a("n", "v<");
   EXPECT_EQ(Printed(GetParam(), a, 3), "n=\"v&lt;\"");
 }
 
 // The three-argument forms write to the stream and to the string, whichever is given.
-TEST_P(Channels, ThreeArgumentFormsWriteBothChannels) {
+TEST_P(Streams, ThreeArgumentFormsWriteBothChannels) {
   KelpAttribute a("q", "say \"hi\"");
   KelpDeclaration d("1.0", "", "no");
   std::string fromAttribute = "keep:", fromDeclaration = "keep:";
@@ -139,7 +166,7 @@ TEST_P(Channels, ThreeArgumentFormsWriteBothChannels) {
   EXPECT_EQ(fromDeclaration, "keep:<?xml version=\"1.0\" standalone=\"no\" ?>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Print, Channels, ::testing::Values(kTmpFile, kMemStream, kGzip),
+INSTANTIATE_TEST_SUITE_P(Print, Streams, ::testing::Values(kTmpFile, kMemStream, kGzip),
                          [](const auto& row) { return std::string(ChannelName(row.param)); });
 
 TEST(PrintToString, ThreeArgumentFormsWithoutStream) {
@@ -159,20 +186,25 @@ TEST(PrintToString, ThreeArgumentFormsWithoutStream) {
 
 // Prints a chain of 2000 nested elements on a thread whose small stack could not hold
 // one frame per level.
+struct DeepPrints {
+  std::string printed, compressed, written;
+};
+
 void* PrintDeepChain(void* arg) {
-  auto* result = static_cast<std::pair<std::string, std::string>*>(arg);
+  auto* result = static_cast<DeepPrints*>(arg);
   const int kDepth = 2000;
   KelpDocument doc;
   KelpNode* node = &doc;
   for (int i = 0; i < kDepth; ++i) node = node->LinkEndChild(new KelpElement("a"));
   node->LinkEndChild(new KelpText("x"));
-  result->first = Capture(kTmpFile, [&](FILE* f, gzFile) { doc.Print(f, 0); });
-  result->second = Capture(kGzip, [&](FILE*, gzFile gz) { doc.PrintGZ(gz, 0); });
+  result->printed = Capture(kTmpFile, [&](FILE* f, gzFile) { doc.Print(f, 0); });
+  result->compressed = Capture(kGzip, [&](FILE*, gzFile gz) { doc.PrintGZ(gz, 0); });
+  result->written = kelp_test::Written(doc, [](KelpWriter&) {});
   return nullptr;
 }
 
 TEST(PrintDeep, TreeDeeperThanTheStackAllows) {
-  std::pair<std::string, std::string> result;
+  DeepPrints result;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 64 * 1024);
@@ -181,7 +213,7 @@ TEST(PrintDeep, TreeDeeperThanTheStackAllows) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
 
-  const std::string& printed = result.first;
+  const std::string& printed = result.printed;
   const std::string innermost = std::string(1999 * 4, ' ') + "<a>x</a>\n";
   EXPECT_EQ(printed.compare(0, 4, "<a>\n"), 0);
   EXPECT_NE(printed.find(innermost), std::string::npos);
@@ -189,7 +221,8 @@ TEST(PrintDeep, TreeDeeperThanTheStackAllows) {
   // and <a>x</a>, the document one line break.
   EXPECT_EQ(printed.size(), 8u * (1998 * 1999 / 2) + 9 * 1999 + 4 * 1999 + 8 + 1);
   EXPECT_EQ(printed.substr(printed.size() - 6), "\n</a>\n");
-  EXPECT_TRUE(printed == result.second);
+  EXPECT_TRUE(printed == result.compressed);
+  EXPECT_TRUE(printed == result.written);
 }
 
 }  // namespace

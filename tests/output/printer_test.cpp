@@ -1,4 +1,5 @@
-// KelpPrinter and the two output operators: the indented and the compact layout.
+// KelpPrinter and the two output operators: the indented and the compact layout, and
+// the same layouts through KelpNode::Write into a host's writer.
 #include <stdio.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace {
 using namespace kelp_test::trees;
 using kelp_test::Indented;
 using kelp_test::Printed;
+using kelp_test::Written;
 
 struct PrinterCase {
   const char* name;
@@ -35,6 +37,7 @@ TEST_P(Printer, IndentedLayout) {
   const PrinterCase& c = GetParam();
   std::unique_ptr<KelpNode> node(c.build());
   EXPECT_EQ(Indented(*node), c.indented);
+  EXPECT_EQ(Written(*node, [](KelpWriter& w) { w.SetPrinterLayout("    ", "\n"); }), c.indented);
   if (c.sameAsPrint) {
     // A lone top-level node gets its line break from the document under Print.
     std::string printed = Printed(*node);
@@ -52,6 +55,16 @@ TEST_P(Printer, OperatorsCompactLayout) {
   std::string s;
   EXPECT_EQ(&(s << *node), &s);
   EXPECT_EQ(s, c.compact);
+  EXPECT_EQ(Written(*node, [](KelpWriter& w) { w.SetCompact(); }), c.compact);
+}
+
+// The printer's layout with other strings than a KelpPrinter's own.
+TEST(PrinterLayout, OtherIndentAndLineBreak) {
+  std::unique_ptr<KelpNode> doc(
+      Doc({El("r", {El("a", {Tx("x")}), El("b", {El("c"), Cdata("d")})}), Comment("z")}));
+  EXPECT_EQ(Written(*doc, [](KelpWriter& w) { w.SetPrinterLayout("\t", "\r\n"); }),
+            "<r>\r\n\t<a>x</a>\r\n\t<b>\r\n\t\t<c />\r\n\t\t<![CDATA[d]]>\r\n"
+            "\t</b>\r\n</r>\r\n<!--z-->\r\n");
 }
 
 const PrinterCase kPrinterCases[] = {

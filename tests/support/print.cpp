@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "support/file_io.h"
@@ -16,6 +18,17 @@ std::string Printed(const KelpBase& node, int depth) {
   std::string bytes = ReadStream(file);
   fclose(file);
   return bytes;
+}
+
+bool StringWriter::Put(const char* bytes, size_t length) {
+  ++pieces;
+  if (length == 0) emptyPiece = true;
+  try {
+    text.append(bytes, length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 std::string Compact(const KelpNode& node) {

@@ -1,0 +1,46 @@
+// What the layouts are written against: a document's content as a sequence of events in
+// document order. Each layout is one class that turns these events into text on a
+// Sink; a tree walk (tree_events.h) feeds them from a tree, and anything else that
+// knows the content in order, with one look at an element's children, can feed them
+// too.
+#ifndef KELP_OUTPUT_EVENTS_H_
+#define KELP_OUTPUT_EVENTS_H_
+
+#include "kelpdll.h"
+
+namespace kelp {
+
+// What an element holds, as far as a layout must know it before the first child: an
+// empty element is one tag, and an element with a single text child keeps it beside
+// its tags.
+enum class Content : unsigned char {
+  kNone,       // no children
+  kOnlyText,   // one child, plain text
+  kOnlyCdata,  // one child, a CDATA section
+  kOther,      // anything else
+};
+
+// The events, in document order. Every StartDocument has its EndDocument and every
+// StartElement its EndElement, with the same content, properly nested; a document is
+// only ever the outermost container. Strings are valid only during the call.
+class NodeEvents {
+ public:
+  virtual void StartDocument() = 0;
+  virtual void EndDocument() = 0;
+  virtual void StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
+                            Content content) = 0;
+  virtual void EndElement(const KELP_STRING& name, Content content) = 0;
+  virtual void Text(const KELP_STRING& text, bool cdata) = 0;
+  virtual void Comment(const KELP_STRING& body) = 0;
+  virtual void Unknown(const KELP_STRING& content) = 0;
+  virtual void Declaration(const char* version, const char* encoding, const char* standalone) = 0;
+  // False once a write has failed: whoever feeds the events may stop.
+  virtual bool ok() const = 0;
+
+ protected:
+  ~NodeEvents() = default;
+};
+
+}  // namespace kelp
+
+#endif  // KELP_OUTPUT_EVENTS_H_
