@@ -1434,9 +1434,9 @@ class KELP_API KelpPrinter : public KelpVisitor {
 /// Where KelpNode::Write sends the text: derive from it and give Put a body. The bytes
 /// are the stored ones (UTF-8, or the single-byte code page of a legacy document),
 /// handed over in pieces of any size that say nothing about where markup begins or
-/// ends. The settings below choose the layout, each the very bytes of the writer it
-/// names; the last one set holds. An exception thrown by Put passes through Write to
-/// its caller, and nothing more is written.
+/// ends. The layout setters below each give the very bytes of the writer they name;
+/// the one called last holds. An exception thrown by Put passes through Write to its
+/// caller, and nothing more is written.
 class KELP_API KelpWriter {
  public:
   KelpWriter() : depth(0), printerLayout(false), byteOrderMark(false) {}

@@ -8,6 +8,14 @@
 
 #include "kelpdll.h"
 
+// A layout's walk of a whole tree is marked with this, so that the layout's events are
+// inlined into it: a print is one loop over the tree, not a call per event.
+#if defined(__GNUC__)
+#define KELP_FLATTEN __attribute__((flatten))
+#else
+#define KELP_FLATTEN
+#endif
+
 namespace kelp {
 
 // What an element holds, as far as a layout must know it before the first child: an
@@ -21,7 +29,7 @@ enum class Content : unsigned char {
 };
 
 // The events, in document order. Every StartDocument has its EndDocument and every
-// StartElement its EndElement, with the same content, properly nested; a document is
+// StartElement its EndElement (`empty` when its content was kNone), properly nested; a document is
 // only ever the outermost container. Strings are valid only during the call.
 class NodeEvents {
  public:
@@ -29,7 +37,7 @@ class NodeEvents {
   virtual void EndDocument() = 0;
   virtual void StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                             Content content) = 0;
-  virtual void EndElement(const KELP_STRING& name, Content content) = 0;
+  virtual void EndElement(const KELP_STRING& name, bool empty) = 0;
   virtual void Text(const KELP_STRING& text, bool cdata) = 0;
   virtual void Comment(const KELP_STRING& body) = 0;
   virtual void Unknown(const KELP_STRING& content) = 0;

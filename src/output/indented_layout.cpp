@@ -14,26 +14,24 @@ void IndentedLayout::StartElement(const KELP_STRING& name, const KelpAttribute* 
     out_.Put(" />", 3);
   else
     out_.Put('>');
+  closeAfterText_ = content == Content::kOnlyText || content == Content::kOnlyCdata;
   ++depth_;
   ++open_;
 }
 
-void IndentedLayout::EndElement(const KELP_STRING& name, Content content) {
+void IndentedLayout::EndElement(const KELP_STRING& name, bool empty) {
   --depth_;
   --open_;
-  switch (content) {
-    case Content::kNone:
-      break;
-    case Content::kOnlyText:
-    case Content::kOnlyCdata:
-      PutEndTag(name, out_);
-      break;
-    case Content::kOther:
+  if (!empty) {
+    // An element that holds one text is closed right after it; no other can be open
+    // in between.
+    if (!closeAfterText_) {
       out_.Put('\n');
       out_.PutIndent(depth_);
-      PutEndTag(name, out_);
-      break;
+    }
+    PutEndTag(name, out_);
   }
+  closeAfterText_ = false;
   BreakAfter();
 }
 
@@ -70,7 +68,7 @@ void IndentedLayout::Declaration(const char* version, const char* encoding,
   BreakAfter();
 }
 
-bool WriteIndented(const KelpNode& node, int depth, Sink& out) {
+KELP_FLATTEN bool WriteIndented(const KelpNode& node, int depth, Sink& out) {
   IndentedLayout layout(depth, out);
   return FeedTree(node, layout);
 }

@@ -25,7 +25,7 @@ class IndentedLayout final : public NodeEvents {
   void EndDocument() override { inDocument_ = false; }
   void StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                     Content content) override;
-  void EndElement(const KELP_STRING& name, Content content) override;
+  void EndElement(const KELP_STRING& name, bool empty) override;
   void Text(const KELP_STRING& text, bool cdata) override;
   void Comment(const KELP_STRING& body) override;
   void Unknown(const KELP_STRING& content) override;
@@ -44,7 +44,8 @@ class IndentedLayout final : public NodeEvents {
 
   // Counted wide: a caller's depth near INT_MAX still indents every level below it.
   long long depth_;
-  long long open_ = 0;  // elements entered and not yet left
+  long long open_ = 0;           // elements entered and not yet left
+  bool closeAfterText_ = false;  // the open element's one child is text: no break before its end
   bool inDocument_ = false;
   Sink& out_;
 };

@@ -66,7 +66,7 @@ bool KelpPrinter::VisitEnter(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::VisitExit(const KelpElement& element) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
-    layout.EndElement(element.ValueStr(), kelp::ContentOf(element));
+    layout.EndElement(element.ValueStr(), element.NoChildren());
   });
 }
 

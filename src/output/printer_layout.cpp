@@ -41,12 +41,12 @@ void PrinterLayout::StartElement(const KELP_STRING& name, const KelpAttribute* f
     ++below_;
 }
 
-void PrinterLayout::EndElement(const KELP_STRING& name, Content content) {
+void PrinterLayout::EndElement(const KELP_STRING& name, bool empty) {
   if (below_ > 0)
     --below_;
   else
     --depth_;
-  if (content == Content::kNone) return;
+  if (empty) return;
   if (inlineText_)
     inlineText_ = false;
   else
@@ -87,7 +87,7 @@ void PrinterLayout::Declaration(const char* version, const char* encoding, const
   out_.Put(lineBreak_);
 }
 
-bool WritePrinterLayout(const KelpNode& node, PrinterLayout& layout) {
+KELP_FLATTEN bool WritePrinterLayout(const KelpNode& node, PrinterLayout& layout) {
   return FeedTree(node, layout);
 }
 

@@ -28,10 +28,10 @@ class PrinterLayout final : public NodeEvents {
   void EndDocument() override {}
   void StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                     Content content) override;
-  void EndElement(const KELP_STRING& name, Content content) override;
-  void Text(const KELP_STRING& text, bool cdata) override;
-  void Comment(const KELP_STRING& body) override;
+  void EndElement(const KELP_STRING& name, bool empty) override;
   void Unknown(const KELP_STRING& content) override;
+  void Comment(const KELP_STRING& body) override;
+  void Text(const KELP_STRING& text, bool cdata) override;
   void Declaration(const char* version, const char* encoding, const char* standalone) override;
   bool ok() const override { return out_.ok(); }
 

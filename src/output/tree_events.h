@@ -11,30 +11,45 @@
 
 namespace kelp {
 
-inline Content ContentOf(const KelpNode& element) {
+// What `element` holds; *onlyText is set to its one child when that is a text.
+inline Content ContentOf(const KelpNode& element, const KelpText** onlyText) {
   const KelpNode* first = element.FirstChild();
   if (!first) return Content::kNone;
   if (first == element.LastChild() && first->Type() == KelpNode::TEXT) {
-    if (const KelpText* text = first->ToText())
+    if (const KelpText* text = first->ToText()) {
+      *onlyText = text;
       return text->CDATA() ? Content::kOnlyCdata : Content::kOnlyText;
+    }
   }
   return Content::kOther;
 }
 
+inline Content ContentOf(const KelpNode& element) {
+  const KelpText* onlyText = nullptr;
+  return ContentOf(element, &onlyText);
+}
+
 namespace tree_events {
 
-// Sends the events that open `node` (all of a leaf's). True when its children follow.
+// Sends the events of `node` up to its children: all of them for a leaf, an empty
+// element or an element that holds one text (sent at once, without going down to it).
+// True when its other children follow.
 template <typename Events>
 bool Open(const KelpNode& node, Events& events) {
   switch (static_cast<KelpNode::NodeType>(node.Type())) {
     case KelpNode::DOCUMENT:
       events.StartDocument();
-      return node.FirstChild() != nullptr;
+      if (node.FirstChild()) return true;
+      events.EndDocument();
+      return false;
     case KelpNode::ELEMENT:
       if (const KelpElement* element = node.ToElement()) {
-        const Content content = ContentOf(*element);
+        const KelpText* onlyText = nullptr;
+        const Content content = ContentOf(*element, &onlyText);
         events.StartElement(element->ValueStr(), element->FirstAttribute(), content);
-        return content != Content::kNone;
+        if (content == Content::kOther) return true;
+        if (onlyText) events.Text(onlyText->ValueStr(), onlyText->CDATA());
+        events.EndElement(element->ValueStr(), content == Content::kNone);
       }
       return false;
     case KelpNode::COMMENT:
@@ -56,7 +71,8 @@ bool Open(const KelpNode& node, Events& events) {
   return false;
 }
 
-// Sends the event that closes `node` once its children are done; nothing for a leaf.
+// Sends the event that closes `node`, a document or an element, once its children
+// are done.
 template <typename Events>
 void Close(const KelpNode& node, Events& events) {
   switch (static_cast<KelpNode::NodeType>(node.Type())) {
@@ -64,40 +80,39 @@ void Close(const KelpNode& node, Events& events) {
       events.EndDocument();
       return;
     case KelpNode::ELEMENT:
-      if (node.ToElement()) events.EndElement(node.ValueStr(), ContentOf(node));
+      events.EndElement(node.ValueStr(), false);
       return;
     case KelpNode::COMMENT:
     case KelpNode::UNKNOWN:
     case KelpNode::TEXT:
     case KelpNode::DECLARATION:
-      return;
+      break;
   }
-  assert(!"a node of no known kind");
+  assert(!"only a document or an element has children");
 }
 
 }  // namespace tree_events
 
 // Feeds `events` the whole subtree of `root`, in document order. Stops early once
-// events.ok() is false; returns events.ok().
+// events.ok() is false when a container closes; returns events.ok().
 template <typename Events>
 bool FeedTree(const KelpNode& root, Events& events) {
   const KelpNode* node = &root;
   for (;;) {
     if (tree_events::Open(*node, events)) {
-      if (!events.ok()) return false;
       node = node->FirstChild();
       continue;
     }
     // `node` is done: close every container it ends, then go on with the next sibling.
     for (;;) {
-      tree_events::Close(*node, events);
-      if (!events.ok()) return false;
-      if (node == &root) return true;
+      if (node == &root) return events.ok();
       if (const KelpNode* next = node->NextSibling()) {
         node = next;
         break;
       }
       node = node->Parent();
+      tree_events::Close(*node, events);
+      if (!events.ok()) return false;
     }
   }
 }
