@@ -1,14 +1,16 @@
 // The level, and what keeps the output no larger than zlib's.
 //
 // Saves promise zlib's level 9, and what binds is the size of the file, not the library.
-// libdeflate's level 9 came out smaller than zlib's level 9 on every large file measured
-// (the printed MIME database 0.995x, the whole bench corpus 0.995x, 1,193 XML files of a
-// Debian system and the W3C suite 0.996x in total), and 1.3 to 1.5 times as fast; level
-// 8, faster still, was larger on more of them. But on single files either can come out
-// a few bytes larger: 86 of those 1,193, all but one under 8 kB (by at most 8 bytes),
-// the other a 284 kB text by 0.12 %. Small texts are therefore compressed by zlib too
-// and the smaller kept, which costs little where a text is small; a larger one takes
-// libdeflate's alone.
+// libdeflate's level 8 came out no larger than zlib's level 9 on every large file of the
+// benchmark corpus (the printed MIME database 0.997x, the five large files 0.997x in
+// total) and compresses about twice as fast; its level 9 is smaller by a further 0.2 %
+// but only 1.2 to 1.3 times as fast as zlib, and lower levels are 1 to 3 % larger. On
+// single small files either level can come out a few bytes larger: 127 of 648 icons,
+// and of 1,193 XML files of a Debian system and the W3C suite 88, all but two under
+// 8 kB. Texts up to 64 kB are therefore compressed by zlib too and the smaller kept,
+// which costs little where a text is that small. A larger one takes libdeflate's alone;
+// the two larger files there were a 259 kB and a 284 kB text, by 0.10 and 0.25 %
+// (tests/files/gzip_size_corpus_test.cpp holds the suite to that).
 #include "files/gzip_whole.h"
 
 #include <stdlib.h>
@@ -24,7 +26,7 @@ namespace kelp {
 
 namespace {
 
-const int kLevel = 9;
+const int kLevel = 8;
 // Texts up to this size are compressed by zlib's level 9 as well.
 const size_t kCompareUpTo = 64u << 10;
 
