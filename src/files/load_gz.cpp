@@ -53,6 +53,7 @@ bool KelpDocument::LoadFileGZ(const char* filename, KelpEncoding encoding) {
   // The old tree goes first, so that its memory serves the new one.
   Clear();
   location.Clear();
+  SetFileEncoding(KELP_FILE_UTF8, false);  // the file's own form, once it is read
   char* buf = nullptr;
   size_t length = 0;
   switch (kelp::ReadWholeGzipFile(fd, loadLimit, &buf, &length)) {
