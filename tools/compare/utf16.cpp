@@ -215,33 +215,25 @@ class Checker {
       }
     }
     Report("tree of the iconv conversion", c, form, problem);
-    if (!doc.Error()) {
-      Report("saved", c, form, RoundTrip(doc, form, false));
-      Report("saved compressed", c, form, RoundTrip(doc, form, true));
+    if (doc.Error()) return;
+    std::string plain = scratch_ + "/saved.xml", gz = scratch_ + "/saved.xml.gz";
+    Report("SaveFile", c, form,
+           RoundTrip(doc, form, plain, false, [&] { return doc.SaveFile(plain.c_str()); }));
+    Report("SaveFileGZ", c, form,
+           RoundTrip(doc, form, gz, true, [&] { return doc.SaveFileGZ(gz.c_str()); }));
+    for (const char* command : {"format", "compact"}) {
+      Report(std::string("kelp ") + command + " -o", c, form,
+             RoundTrip(doc, form, plain, false, [&] {
+               int status = 0;
+               return Run({command, c.path, "-o", plain}, &status).empty() && status == 0;
+             }));
     }
   }
 
   void NotWellFormed(const Case& c, const Form& form) {
     int status = 0;
-    pid_t pid = fork();
-    if (pid == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(kelpTool_.c_str(), kelpTool_.c_str(), "check", "--strict", c.path.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::string problem;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-      problem = "could not run " + kelpTool_;
-    } else if (WIFSIGNALED(status)) {
-      problem = std::string("kelp check crashed: ") + strsignal(WTERMSIG(status));
-    } else if (WEXITSTATUS(status) == 127) {
-      problem = "could not run " + kelpTool_;
-    } else if (WEXITSTATUS(status) == 0) {
-      problem = "kelp check --strict accepts it";
-    }
+    std::string problem = Run({"check", "--strict", c.path}, &status);
+    if (problem.empty() && status == 0) problem = "kelp check --strict accepts it";
     Report("refused by kelp check --strict", c, form, problem);
   }
 
@@ -259,13 +251,36 @@ class Checker {
   }
 
  private:
-  // Saves `doc` and checks what was written: UTF-16 in the source's byte order with its
-  // mark, whose conversion and whose reload give the tree that was saved.
-  std::string RoundTrip(const KelpDocument& doc, const Form& form, bool compressed) {
-    std::string path = scratch_ + (compressed ? "/saved.xml.gz" : "/saved.xml");
+  // Runs the command-line tool with `args`, its output thrown away; "" when it ran to
+  // an exit status, which goes into `status`.
+  std::string Run(const std::vector<std::string>& args, int* status) {
+    std::vector<char*> argv{const_cast<char*>(kelpTool_.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execv(kelpTool_.c_str(), argv.data());
+      _exit(127);
+    }
+    int raw = 0;
+    if (pid < 0 || waitpid(pid, &raw, 0) != pid) return "could not run " + kelpTool_;
+    if (WIFSIGNALED(raw)) return std::string("kelp crashed: ") + strsignal(WTERMSIG(raw));
+    if (WEXITSTATUS(raw) == 127) return "could not run " + kelpTool_;
+    *status = WEXITSTATUS(raw);
+    return "";
+  }
+
+  // Writes `doc` to `path` with `write` and checks what was written: UTF-16 in the
+  // source's byte order with its mark, whose conversion and whose reload give the tree
+  // that was saved.
+  template <typename Write>
+  std::string RoundTrip(const KelpDocument& doc, const Form& form, const std::string& path,
+                        bool compressed, Write write) {
     unlink(path.c_str());
-    if (!(compressed ? doc.SaveFileGZ(path.c_str()) : doc.SaveFile(path.c_str())))
-      return "not saved";
+    if (!write()) return "not written";
     std::string bytes = compressed ? ReadGzip(path) : ReadBytes(path);
     Form saved = FormOf(bytes);
     if (!saved.utf16 || !saved.mark || saved.order != form.order)

@@ -2,8 +2,9 @@
 //   - every valid (and every invalid, that is well-formed) UTF-16 case loads to the
 //     tree of its conversion to UTF-8 by iconv, loaded as UTF-8;
 //   - every not-well-formed one is refused by `kelp check --strict`;
-//   - a UTF-16 case loaded and saved (plain and gzip) comes back in UTF-16 with the
-//     byte order of the source and its mark, and reads back to the same tree.
+//   - a UTF-16 case loaded and saved (plain, gzip, and through the tool's format and
+//     compact commands) comes back in UTF-16 with the byte order of the source and its
+//     mark, and reads back to the same tree.
 #ifndef KELP_TOOLS_COMPARE_UTF16_H_
 #define KELP_TOOLS_COMPARE_UTF16_H_
 
