@@ -210,7 +210,7 @@ void PrintToolHelp() {
       "Usage: kelp COMMAND [ARGUMENTS]\n"
       "       kelp --help | --version\n"
       "\n"
-      "Check, reformat and query XML files.\n"
+      "Check, reformat, query and edit XML files.\n"
       "\n"
       "Commands:\n");
   // Usages longer than this go on a line of their own, the summary on the next.

@@ -1,4 +1,4 @@
-// kelp: check, reformat and query XML files from the shell, on top of libkelp's public
+// kelp: check, reformat, query and edit XML files from the shell, on top of libkelp's public
 // interface. This file only dispatches; each command lives in its own file.
 #include <errno.h>
 #include <stdio.h>
