@@ -1310,8 +1310,8 @@ struct Program;  // internal: a compiled path
 /// What it leaves out, reported as an error at the token: axes written out
 /// ("ancestor::"), every other function (position(), count(), string(), ...),
 /// arithmetic (+ - * div mod, unary minus), variables, "comment()" and
-/// "processing-instruction()" tests, a union inside a predicate, and predicates on
-/// anything but a step.
+/// "processing-instruction()" tests, a union inside a predicate, predicates on
+/// anything but a step, and nesting more than 200 predicates and parentheses deep.
 ///
 /// Names: an unprefixed step matches the name as stored, so "item" finds <item> in a
 /// default namespace too. A prefixed step whose prefix was bound with BindPrefix matches
@@ -1321,9 +1321,10 @@ struct Program;  // internal: a compiled path
 /// declarations (xmlns, xmlns:p) are not attributes to a path, as in XPath.
 ///
 /// The tree as a path sees it: each text node and CDATA section is a node of its own,
-/// so adjacent ones are separate nodes; text holds what the document stores (condensed
-/// white space unless the document keeps it), and a DTD's default attribute values are
-/// not added. An element's string value joins the text nodes below it.
+/// so adjacent ones are separate nodes, as in libxml2; text holds what the document
+/// stores (condensed white space unless the document keeps it), and a DTD's default
+/// attribute values are not added. An element's string value joins the text nodes
+/// below it.
 class KELP_API KelpPath {
  public:
   /// A path that holds nothing yet: Compile gives it one.

@@ -303,7 +303,17 @@ class Reader {
     return s_.compare(at_, n, word) == 0 && !(at_ + n < s_.size() && IsNameChar(s_[at_ + n]));
   }
 
+  // Every nested predicate, parenthesis and argument goes one level deeper into the
+  // reader and, later, the evaluator; a bound keeps hostile text from exhausting the
+  // stack.
   bool ReadOr(Expr* out) {
+    if (++depth_ > kMaxNesting) return Fail(at_, "the path nests too deeply");
+    bool ok = ReadOrAtDepth(out);
+    --depth_;
+    return ok;
+  }
+
+  bool ReadOrAtDepth(Expr* out) {
     if (!ReadAnd(out)) return false;
     while (PeekWord("or")) {
       at_ += 2;
@@ -491,6 +501,8 @@ class Reader {
   Program* p_;
   const std::string& s_;
   size_t at_ = 0;
+  int depth_ = 0;
+  static const int kMaxNesting = 200;
 };
 
 // ---- one pass ------------------------------------------------------------------------

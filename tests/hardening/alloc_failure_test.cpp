@@ -407,6 +407,62 @@ Outcome WriteIntoWriter(long nth, Mode mode) {
   return Reported();
 }
 
+// Paths: compiling one and running it either work whole or report failure; the lookups
+// by namespace that return a node allocate nothing at all, so never fail.
+const char kPathText[] = "//item_with_a_long_name[@n = '1' and contains(., 'more text')] | //*[@b]";
+
+Outcome CompilePath(long nth, Mode mode) {
+  KelpPath path;
+  Window w(nth, mode);
+  bool ok = path.Compile(kPathText);
+  w.End();
+  if (ok) return path.Ok() && path.ErrorOffset() == -1 ? Complete() : Wrong("ok without a program");
+  if (path.Ok()) return Wrong("a failed compile says ok");
+  return Reported();
+}
+
+Outcome BindAndCopyPath(long nth, Mode mode) {
+  KelpPath path(kPathText);
+  Window w(nth, mode);
+  bool bound = path.BindPrefix("p", "urn:a-namespace-long-enough-for-the-heap");
+  KelpPath copy(path);
+  w.End();
+  if (!bound && !path.Ok()) return Wrong("a failed bind lost the compiled path");
+  if (copy.Ok()) return bound ? Complete() : Reported();
+  return Reported();
+}
+
+Outcome SelectAndCount(long nth, Mode mode) {
+  Parsed p;
+  KelpPath path(kPathText);
+  std::vector<KelpMatch> matches;
+  size_t count = 99;
+  Window w(nth, mode);
+  bool selected = p.doc.SelectNodes(path, &matches);
+  bool counted = p.doc.CountNodes(path, &count);
+  KelpMatch first = p.doc.SelectNode(path);
+  w.End();
+  if (selected && matches.size() != 2) return Wrong("selected the wrong nodes");
+  if (!selected && !matches.empty()) return Wrong("a failed select left matches");
+  if (counted != (count == 2) || (!counted && count != 0)) return Wrong("a wrong count");
+  if (first && first.node != p.doc.RootElement()) return Wrong("the wrong first node");
+  return selected && counted && first ? Complete() : Reported();
+}
+
+Outcome NamespaceLookups(long nth, Mode mode) {
+  KelpDocument doc;
+  doc.Parse("<r xmlns='urn:d' xmlns:p='urn:p'><p:a p:x='1'/><b/></r>");
+  Window w(nth, mode);
+  const KelpElement* r = doc.FirstChildElementNS("urn:d", "r");
+  const KelpElement* a = r ? r->FirstChildElementNS("urn:p", "a") : nullptr;
+  const KelpElement* b = a ? a->NextSiblingElementNS("urn:d", "b") : nullptr;
+  const KelpAttribute* x = a ? a->FindAttributeNS("urn:p", "x") : nullptr;
+  const char* uri = x ? x->NamespaceURI() : nullptr;
+  w.End();
+  if (!b || !x || !uri || strcmp(uri, "urn:p") != 0) return Wrong("a lookup failed");
+  return Complete();
+}
+
 struct Case {
   const char* name;
   Outcome (*run)(long nth, Mode mode);
@@ -432,6 +488,10 @@ const Case kCases[] = {
     {"StringOperator", PrintIntoString},
     {"StreamOperator", PrintIntoStream},
     {"Write", WriteIntoWriter},
+    {"CompilePath", CompilePath},
+    {"BindAndCopyPath", BindAndCopyPath},
+    {"SelectNodes", SelectAndCount},
+    {"NamespaceLookups", NamespaceLookups},
 };
 
 struct Param {

@@ -259,6 +259,28 @@ TEST(PathErrors, NamePositionAndReason) {
   }
 }
 
+// Nesting is bounded, so that no text can exhaust the stack of the reader or the
+// evaluator; far below the bound, nesting works.
+TEST(PathErrors, DeepNesting) {
+  std::string deep = "//a";
+  for (int i = 0; i < 100000; ++i) deep += "[not(a";
+  KelpPath path(deep.c_str());
+  EXPECT_FALSE(path.Ok());
+  EXPECT_STREQ(path.ErrorMessage(), "the path nests too deeply");
+  std::string fine = "//a", close;
+  for (int i = 0; i < 50; ++i) {
+    fine += "[not(b";
+    close += ")]";
+  }
+  KelpPath nested((fine + close).c_str());
+  EXPECT_TRUE(nested.Ok()) << nested.ErrorMessage();
+  KelpDocument doc;
+  doc.Parse("<r><a/><a><b/></a></r>");
+  size_t count = 0;
+  EXPECT_TRUE(doc.CountNodes(nested, &count));
+  EXPECT_EQ(count, 1u);  // the a without b
+}
+
 // One pass answers a path when every predicate is decided at the start tag.
 TEST(PathSinglePass, DecidedAtTheStartTag) {
   const struct {
