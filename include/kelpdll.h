@@ -560,7 +560,7 @@ class KELP_API KelpAttribute : public KelpBase {
   /// The name after its prefix ("b" of "a:b"), or the whole name when it has none.
   /// Points into the name.
   const char* LocalName() const;
-  /// The prefix ("a" of "a:b"), or "" when the name has none.
+  /// The prefix ("a" of "a:b"), or "" when the name has none (or memory runs out).
   KELP_STRING Prefix() const;
 
   // ---- end of namespaces (KelpAttribute) ---------------------------------------------
@@ -820,7 +820,7 @@ class KELP_API KelpElement : public KelpNode {
   /// The name after its prefix ("b" of "a:b"), or the whole name when it has none.
   /// Points into the name.
   const char* LocalName() const;
-  /// The prefix ("a" of "a:b"), or "" when the name has none.
+  /// The prefix ("a" of "a:b"), or "" when the name has none (or memory runs out).
   KELP_STRING Prefix() const;
   /// The attribute (its value) whose namespace URI is `uri` and whose local name is
   /// `localName`, or null. A null or empty `uri` asks for an unprefixed attribute.

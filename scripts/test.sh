@@ -15,6 +15,8 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)  # the installed-package test
 command -v clang-format >/dev/null || need+=(clang-format)
+# The comparisons with libxml2's XPath and namespaces; skipped where it is absent.
+[ -f /usr/include/libxml2/libxml/xpath.h ] || need+=(libxml2-dev)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"

@@ -10,6 +10,8 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "kelpdll.h"
 
 namespace kelp {
@@ -79,7 +81,11 @@ const char* KelpElement::LocalName() const {
 }
 
 KELP_STRING KelpElement::Prefix() const {
-  return value.substr(0, kelp::PrefixLength(value.data(), value.size()));
+  try {
+    return value.substr(0, kelp::PrefixLength(value.data(), value.size()));
+  } catch (const std::bad_alloc&) {
+    return KELP_STRING();  // a prefix too long for the small-string buffer
+  }
 }
 
 const KelpAttribute* KelpElement::FindAttributeNS(const char* uri, const char* localName) const {
@@ -113,7 +119,11 @@ const char* KelpAttribute::LocalName() const {
 }
 
 KELP_STRING KelpAttribute::Prefix() const {
-  return name.substr(0, kelp::PrefixLength(name.data(), name.size()));
+  try {
+    return name.substr(0, kelp::PrefixLength(name.data(), name.size()));
+  } catch (const std::bad_alloc&) {
+    return KELP_STRING();
+  }
 }
 
 const KelpElement* KelpNode::FirstChildElementNS(const char* uri, const char* localName) const {

@@ -214,6 +214,33 @@ const char* const kEntryPoints[] = {
     "operator>>(std::istream&, KelpNode&)",
     "operator<<(std::ostream&, KelpNode const&)",
     "operator<<(std::string&, KelpNode const&)",
+    // Paths and namespaces, beyond the original interface
+    "KelpPath::KelpPath()",
+    "KelpPath::KelpPath(char const*)",
+    "KelpPath::KelpPath(KelpPath const&)",
+    "KelpPath::~KelpPath()",
+    "KelpPath::operator=(KelpPath const&)",
+    "KelpPath::Compile(char const*)",
+    "KelpPath::BindPrefix(char const*, char const*)",
+    "KelpPath::Ok() const",
+    "KelpPath::Text() const",
+    "KelpPath::ErrorOffset() const",
+    "KelpPath::ErrorMessage() const",
+    "KelpPath::SinglePass() const",
+    "KelpNode::SelectNodes(KelpPath const&, std::vector<KelpMatch, std::allocator<KelpMatch> >*) "
+    "const",
+    "KelpNode::SelectNode(KelpPath const&) const",
+    "KelpNode::CountNodes(KelpPath const&, unsigned long*) const",
+    "KelpNode::FirstChildElementNS(char const*, char const*) const",
+    "KelpNode::NextSiblingElementNS(char const*, char const*) const",
+    "KelpElement::NamespaceURI() const",
+    "KelpElement::LocalName() const",
+    "KelpElement::Prefix[abi:cxx11]() const",
+    "KelpElement::FindAttributeNS(char const*, char const*) const",
+    "KelpElement::AttributeNS(char const*, char const*) const",
+    "KelpAttribute::NamespaceURI() const",
+    "KelpAttribute::LocalName() const",
+    "KelpAttribute::Prefix[abi:cxx11]() const",
 };
 
 // A test name that keeps overloads apart: "KelpNode::~KelpNode()" gives

@@ -3,6 +3,7 @@
 // check alone would miss a member that changed what it returns.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "kelpdll.h"
 
@@ -140,5 +141,37 @@ static_assert(Has<KelpHandle (KelpHandle::*)(const char*, int) const>(&KelpHandl
 static_assert(Has<std::istream& (*)(std::istream&, KelpNode&)>(&::operator>>), "");
 static_assert(Has<std::ostream& (*)(std::ostream&, const KelpNode&)>(&::operator<<), "");
 static_assert(Has<S& (*)(S&, const KelpNode&)>(&::operator<<), "");
+
+// Paths and namespaces.
+using Matches = std::vector<KelpMatch>;
+static_assert(Has<bool (KelpPath::*)(const char*)>(&KelpPath::Compile), "");
+static_assert(Has<bool (KelpPath::*)(const char*, const char*)>(&KelpPath::BindPrefix), "");
+static_assert(Has<bool (KelpPath::*)() const>(&KelpPath::Ok), "");
+static_assert(Has<const char* (KelpPath::*)() const>(&KelpPath::Text), "");
+static_assert(Has<int (KelpPath::*)() const>(&KelpPath::ErrorOffset), "");
+static_assert(Has<const char* (KelpPath::*)() const>(&KelpPath::ErrorMessage), "");
+static_assert(Has<bool (KelpPath::*)() const>(&KelpPath::SinglePass), "");
+static_assert(Has<KelpPath& (KelpPath::*)(const KelpPath&)>(&KelpPath::operator=), "");
+static_assert(Has<bool (KelpNode::*)(const KelpPath&, Matches*) const>(&KelpNode::SelectNodes), "");
+static_assert(Has<KelpMatch (KelpNode::*)(const KelpPath&) const>(&KelpNode::SelectNode), "");
+static_assert(Has<bool (KelpNode::*)(const KelpPath&, size_t*) const>(&KelpNode::CountNodes), "");
+static_assert(Has<const KelpElement* (KelpNode::*)(const char*, const char*) const>(
+                  &KelpNode::FirstChildElementNS),
+              "");
+static_assert(Has<const KelpElement* (KelpNode::*)(const char*, const char*) const>(
+                  &KelpNode::NextSiblingElementNS),
+              "");
+static_assert(Has<const char* (KelpElement::*)() const>(&KelpElement::NamespaceURI), "");
+static_assert(Has<const char* (KelpElement::*)() const>(&KelpElement::LocalName), "");
+static_assert(Has<S (KelpElement::*)() const>(&KelpElement::Prefix), "");
+static_assert(Has<const KelpAttribute* (KelpElement::*)(const char*, const char*) const>(
+                  &KelpElement::FindAttributeNS),
+              "");
+static_assert(
+    Has<const char* (KelpElement::*)(const char*, const char*) const>(&KelpElement::AttributeNS),
+    "");
+static_assert(Has<const char* (KelpAttribute::*)() const>(&KelpAttribute::NamespaceURI), "");
+static_assert(Has<const char* (KelpAttribute::*)() const>(&KelpAttribute::LocalName), "");
+static_assert(Has<S (KelpAttribute::*)() const>(&KelpAttribute::Prefix), "");
 
 }  // namespace
