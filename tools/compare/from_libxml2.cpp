@@ -131,6 +131,27 @@ bool SpellsReference(const std::string& text) {
   return false;
 }
 
+// Condense, and where each byte of `s` lands in the result: `at[k]` is the length of
+// the result that `s[0, k)` gives, a space it ends with included.
+std::string CondenseMapped(const std::string& s, std::vector<size_t>* at) {
+  std::string out;
+  at->assign(s.size() + 1, 0);
+  bool pending = false;
+  for (size_t k = 0; k < s.size(); ++k) {
+    (*at)[k] = out.size() + (pending ? 1 : 0);
+    char c = s[k];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out += c;
+  }
+  (*at)[s.size()] = out.size();
+  return out;
+}
+
 // The words of a document: every element's string value, normalised.
 class WordsBuilder {
  public:
@@ -167,12 +188,17 @@ class WordsBuilder {
     out_->parents.push_back(parent);
     out_->mixed.push_back(0);
     out_->values.emplace_back();
+    out_->spans.emplace_back(0, 0);
     preserve = Preserve(e, preserve);
     for (const xmlAttr* a = e->properties; a && !out_->spelledReference; a = a->next)
       for (const xmlNode* c = a->children; c; c = c->next)
         if (c->type == XML_TEXT_NODE && SpellsReference(Str(c->content)))
           out_->spelledReference = true;
     std::string value;
+    struct Child {
+      size_t index, start, end;  // the child element and its bytes in `value`
+    };
+    std::vector<Child> children;
     Words::Preserved kept;
     std::string run;
     for (const xmlNode* c = e->children; c; c = c->next) {
@@ -188,7 +214,9 @@ class WordsBuilder {
             kept.texts.push_back(run);
             run.clear();
           }
+          children.push_back({out_->names.size(), value.size(), 0});
           Element(c, me, preserve, &value);
+          children.back().end = value.size();
           continue;
         case XML_TEXT_NODE:
           piece = Str(c->content);
@@ -214,7 +242,9 @@ class WordsBuilder {
       kept.element = me;
       out_->preserved.push_back(std::move(kept));
     }
-    out_->values[me] = Condense(value);
+    std::vector<size_t> at;
+    out_->values[me] = CondenseMapped(value, &at);
+    for (const Child& c : children) out_->spans[c.index] = {at[c.start], at[c.end]};
     up->append(value);
   }
 

@@ -15,6 +15,7 @@ namespace {
 const char kElementsDiffer[] = "elements differ";
 const char kJoinedAtMarkup[] = "words joined at inline markup";
 const char kJoinedInText[] = "words joined inside a text";
+const char kJoinedInside[] = "words joined: a space inside an inline element, at its edge, dropped";
 const char kSplitAtMarkup[] = "words split at inline markup";
 const char kSplitInText[] = "words split inside a text";
 const char kSpacesMoved[] = "words joined and split";
@@ -115,22 +116,27 @@ bool IsSubsequence(const std::string& part, const std::string& whole) {
 }
 
 // Names what turned the words `a` of the source into the words `b` of the save.
-std::string Classify(const std::string& a, const std::string& b, bool mixed,
+// `inner(i)` tells whether the space at a[i] stands inside a child element, at the
+// first or last place of its words.
+template <typename Inner>
+std::string Classify(const std::string& a, const std::string& b, bool mixed, Inner inner,
                      const std::set<uint32_t>& characterReferences) {
   if (Without(a, ' ') == Without(b, ' ')) {
-    bool joined = false, split = false;
+    bool joined = false, split = false, outside = false;
     for (size_t i = 0, j = 0; i < a.size() || j < b.size();) {
       if (i < a.size() && j < b.size() && a[i] == b[j]) {
         ++i;
         ++j;
       } else if (i < a.size() && a[i] == ' ') {
         joined = true;
+        outside = outside || !inner(i);
         ++i;
       } else {
         split = true;
         ++j;
       }
     }
+    if (joined && !split && !outside) return kJoinedInside;
     if (joined && !split) return mixed ? kJoinedAtMarkup : kJoinedInText;
     if (split && !joined) return mixed ? kSplitAtMarkup : kSplitInText;
     return kSpacesMoved;
@@ -204,9 +210,9 @@ size_t EntityReferencesMissing(const Words& source, const Words& saved) {
 
 const std::vector<std::string>& WordKinds() {
   static const std::vector<std::string> kinds = {
-      kJoinedAtMarkup,     kJoinedInText,       kSplitAtMarkup,   kSplitInText,   kSpacesMoved,
-      kSpelledToReference, kSpelledToCharacter, kReferenceToText, kCharacterLost, kAbove127,
-      kWordsLost,          kWordsAdded,         kWordsDiffer,     kElementsDiffer};
+      kJoinedAtMarkup, kJoinedInside,       kJoinedInText,       kSplitAtMarkup,   kSplitInText,
+      kSpacesMoved,    kSpelledToReference, kSpelledToCharacter, kReferenceToText, kCharacterLost,
+      kAbove127,       kWordsLost,          kWordsAdded,         kWordsDiffer,     kElementsDiffer};
   return kinds;
 }
 
@@ -252,13 +258,23 @@ WordsChange CompareWords(const Words& source, const Words& saved,
     changed[i] = source.values[i] != saved.values[i];
     if (changed[i] && source.parents[i] != Words::kNoParent) below[source.parents[i]] = 1;
   }
+  std::vector<std::vector<size_t>> children(n);
+  for (size_t i = 0; i < n; ++i)
+    if (source.parents[i] != Words::kNoParent) children[source.parents[i]].push_back(i);
   size_t lost = 0;
   for (size_t i = 0; i < n; ++i) {
     if (!changed[i] || below[i]) continue;
     ++out.elementsChanged;
     const std::string& a = source.values[i];
     const std::string& b = saved.values[i];
-    std::string kind = Classify(a, b, source.mixed[i], characterReferences);
+    auto inner = [&](size_t at) {
+      for (size_t c : children[i]) {
+        const std::pair<size_t, size_t>& s = source.spans[c];
+        if (s.first < s.second && (at == s.first || at + 1 == s.second)) return true;
+      }
+      return false;
+    };
+    std::string kind = Classify(a, b, source.mixed[i], inner, characterReferences);
     if (LosesReference(kind)) ++lost;
     Add(&out.kinds, kind, Detail(PathOf(source, i), a, b));
   }

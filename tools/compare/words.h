@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diff.h"
@@ -26,6 +27,9 @@ struct Words {
   std::vector<size_t> parents;
   std::vector<char> mixed;
   std::vector<std::string> values;
+  // Where each element's words stand in its parent's value: [first, end) in bytes. A
+  // space at the edge of the element's own text counts as inside it.
+  std::vector<std::pair<size_t, size_t>> spans;
 
   // The names of the references to a DTD's entities in text, in document order.
   std::vector<std::string> references;
