@@ -587,8 +587,10 @@ class KELP_API KelpAttribute : public KelpBase {
   int QueryIntValue(int* out) const;
   int QueryDoubleValue(double* out) const;
   ///@}
-  /// The same for a bool (the value is exactly "true" or "1", "false" or "0"), an
-  /// unsigned int (no minus sign: "-1" is KELP_WRONG_TYPE) and a 64-bit int.
+  /// The same for a bool (true for "true", "yes", "on" or "1", false for "false", "no",
+  /// "off" or "0", the words in any ASCII case and with no white space around them;
+  /// anything else is KELP_WRONG_TYPE), an unsigned int (no minus sign: "-1" is
+  /// KELP_WRONG_TYPE) and a 64-bit int.
   ///@{
   int QueryBoolValue(bool* out) const;
   int QueryUnsignedValue(unsigned* out) const;

@@ -6,25 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Debian packages the build needs; installed here only when missing and running as root.
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
-[ -f /usr/include/libdeflate.h ] || need+=(libdeflate-dev)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v pkg-config >/dev/null || need+=(pkg-config)  # the installed-package test
-command -v clang-format >/dev/null || need+=(clang-format)
-# The comparisons with libxml2's XPath and namespaces; skipped where it is absent.
-[ -f /usr/include/libxml2/libxml/xpath.h ] || need+=(libxml2-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
-  else
-    echo "missing Debian packages: ${need[*]}" >&2
-    exit 1
-  fi
-fi
+# The Debian packages the build and the tests need, installed when missing.
+. scripts/packages.sh
+need_packages test
 
 # Every C++ file must be laid out as .clang-format says.
 mapfile -t sources < <(find include src tests tools bench fuzz examples -type f \

@@ -19,6 +19,15 @@ namespace {
 
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Whether `text` is `word` (lower case) in any ASCII case; never the locale's.
+bool IsWordInAnyCase(const char* text, const char* word) {
+  for (; *word; ++text, ++word) {
+    const char c = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text - 'A' + 'a') : *text;
+    if (c != *word) return false;
+  }
+  return *text == '\0';
+}
+
 // Reads [space][sign]digits into an integer of type Int. Returns false when there are
 // no digits (or a minus sign before an unsigned number); *overflow tells whether the
 // magnitude left the range of Int, *value is then saturated.
@@ -125,10 +134,18 @@ bool ScanDouble(const char* text, double* out) {
 double TextToDouble(const char* text) { return strtod_l(text, 0, CLocale()); }
 
 bool ScanBool(const char* text, bool* out) {
-  const bool isTrue = strcmp(text, "true") == 0 || strcmp(text, "1") == 0;
-  if (!isTrue && strcmp(text, "false") != 0 && strcmp(text, "0") != 0) return false;
-  *out = isTrue;
-  return true;
+  static const struct {
+    const char* word;
+    bool value;
+  } kWords[] = {{"true", true},   {"1", true},  {"yes", true}, {"on", true},
+                {"false", false}, {"0", false}, {"no", false}, {"off", false}};
+  for (const auto& w : kWords) {
+    if (IsWordInAnyCase(text, w.word)) {
+      *out = w.value;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace kelp

@@ -36,7 +36,8 @@ int TextToInt(const char* text);
 // As sscanf("%lf") and atof in the C locale.
 bool ScanDouble(const char* text, double* out);
 double TextToDouble(const char* text);
-// Exactly "true", "1", "false" or "0".
+// "true", "yes", "on" or "1"; "false", "no", "off" or "0": the words in any ASCII case,
+// nothing around them.
 bool ScanBool(const char* text, bool* out);
 
 }  // namespace kelp

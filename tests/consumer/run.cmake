@@ -110,41 +110,67 @@ run(${build}/consumer)
 message(STATUS "find_package: ${run_output}")
 check_linkage(${build}/consumer)
 
-# pkg-config, as a Makefile would use it: a static library needs --static for zlib.
+# The docs: the README and every page it links, where its links lead.
+set(docdir ${prefix}/${DOC_DIR})
+foreach(doc README.md CHANGELOG.md CONTRIBUTING.md docs/api-tour.md docs/behaviour.md
+            docs/kelp-tool.md examples/catalog.xml examples/broken.xml examples/build_tree.cpp)
+  if(NOT EXISTS ${docdir}/${doc})
+    message(FATAL_ERROR "${docdir}/${doc} is not installed")
+  endif()
+endforeach()
+foreach(page README.md CONTRIBUTING.md)
+  file(READ ${docdir}/${page} text)
+  # Brackets would upset CMake's lists: each "](" becomes a marker first.
+  string(REPLACE "](" " link-to:" text "${text}")
+  string(REGEX MATCHALL "link-to:[^)# \n]+" links "${text}")
+  foreach(link ${links})
+    string(REGEX REPLACE "^link-to:" "" link "${link}")
+    if(NOT link MATCHES "://" AND NOT EXISTS ${docdir}/${link})
+      message(FATAL_ERROR "the installed ${page} links ${link}, which is not installed")
+    endif()
+  endforeach()
+endforeach()
+
+# pkg-config, as the installed README shows it: its line that builds app.cpp for this
+# kind of library, run by a shell with the consumer's sources for app.cpp. A shared
+# host must then run without LD_LIBRARY_PATH, through the rpath the line records.
 set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+run(${PKG_CONFIG} --modversion kelp)
+if(NOT run_output STREQUAL "${VERSION}\n")
+  message(FATAL_ERROR "kelp.pc gives version ${run_output}, not ${VERSION}")
+endif()
+file(READ ${docdir}/README.md readme)
 if(KIND STREQUAL "static")
   set(pc_static --static)
+  set(pc_line_regex "\nc\\+\\+ app\\.cpp \\$\\(pkg-config --static [^\n]*")
+else()
+  set(pc_line_regex "\nc\\+\\+ app\\.cpp \\$\\(pkg-config --cflags [^\n]*")
 endif()
+string(REGEX MATCH "${pc_line_regex}" pc_line "${readme}")
+if(NOT pc_line)
+  message(FATAL_ERROR "the README shows no pkg-config line for a ${KIND} libkelp")
+endif()
+string(REGEX REPLACE "^\n| *#[^\n]*$" "" pc_line "${pc_line}")
+set(host ${WORK_DIR}/consumer-pkg-config)
+string(REPLACE "c++ app.cpp" "'${CXX}' -std=c++17 -Wall -Wextra -Werror -pedantic ${HOST_FLAGS} \
+'${CONSUMER_DIR}/main.cpp' '${CONSUMER_DIR}/header_alone.cpp' -o '${host}'" command "${pc_line}")
+string(REPLACE "pkg-config " "'${PKG_CONFIG}' " command "${command}")
+run(sh -c "${command}")
+run(${host})
+message(STATUS "pkg-config (${pc_line}): ${run_output}")
+check_linkage(${host})
+# The same flags for the tour's snippets below.
 run(${PKG_CONFIG} ${pc_static} --cflags --libs kelp)
 string(STRIP "${run_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(${PKG_CONFIG} --variable=libdir kelp)
 string(STRIP "${run_output}" pc_libdir)
-run(${PKG_CONFIG} --modversion kelp)
-if(NOT run_output STREQUAL "${VERSION}\n")
-  message(FATAL_ERROR "kelp.pc gives version ${run_output}, not ${VERSION}")
-endif()
-run(${CXX} -std=c++17 -Wall -Wextra -Werror -pedantic ${host_flags}
-    ${CONSUMER_DIR}/main.cpp ${CONSUMER_DIR}/header_alone.cpp ${flags} -Wl,-rpath,${pc_libdir}
-    -o ${WORK_DIR}/consumer-pkg-config)
-run(${WORK_DIR}/consumer-pkg-config)
-message(STATUS "pkg-config: ${run_output}")
-check_linkage(${WORK_DIR}/consumer-pkg-config)
-
-# The docs and the manual page; the page names every command that the tool lists.
-set(docdir ${prefix}/${DOC_DIR})
-foreach(doc README.md api-tour.md kelp-tool.md examples/catalog.xml examples/broken.xml
-            examples/build_tree.cpp)
-  if(NOT EXISTS ${docdir}/${doc})
-    message(FATAL_ERROR "${docdir}/${doc} is not installed")
-  endif()
-endforeach()
 
 # Every snippet of the installed README and tour compiles and runs, null-safe on a
 # catalog that lacks a title, an id and the magazine.
 include(${CONSUMER_DIR}/tour.cmake)
 set(tour ${WORK_DIR}/tour)
-write_snippets(${tour}/snippets.cpp ${docdir}/README.md ${docdir}/api-tour.md)
+write_snippets(${tour}/snippets.cpp ${docdir}/README.md ${docdir}/docs/api-tour.md)
 run(${CXX} -std=c++17 -Wall -Wextra -Werror ${host_flags} ${CONSUMER_DIR}/tour_main.cpp
     ${tour}/snippets.cpp ${flags} -Wl,-rpath,${pc_libdir} -o ${tour}/tour)
 file(COPY ${docdir}/examples/catalog.xml ${docdir}/examples/catalog.xml.gz DESTINATION ${tour})
@@ -163,6 +189,8 @@ if(NOT EXISTS ${man})
   message(FATAL_ERROR "${man} is not installed")
 endif()
 file(READ ${man} man_page)
+# The page names the doc folder of the prefix it was installed into, not the configured one.
+expect_match("${man_page}" "\n\\.IR ${docdir} ," "kelp.1's SEE ALSO")
 run(${tool} --version)
 if(NOT run_output STREQUAL "kelp ${VERSION}\n")
   message(FATAL_ERROR "the installed kelp --version prints ${run_output}")

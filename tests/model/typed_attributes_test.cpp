@@ -140,10 +140,27 @@ struct Query {
 };
 
 const Query kBoolQueries[] = {
-    {"True", "true", KELP_SUCCESS, 1},       {"One", "1", KELP_SUCCESS, 1},
-    {"False", "false", KELP_SUCCESS, 0},     {"Zero", "0", KELP_SUCCESS, 0},
-    {"Yes", "yes", KELP_WRONG_TYPE, 0},      {"Capitalised", "True", KELP_WRONG_TYPE, 0},
-    {"Spaced", " true", KELP_WRONG_TYPE, 0}, {"Two", "2", KELP_WRONG_TYPE, 0},
+    {"True", "true", KELP_SUCCESS, 1},
+    {"One", "1", KELP_SUCCESS, 1},
+    {"Yes", "yes", KELP_SUCCESS, 1},
+    {"On", "on", KELP_SUCCESS, 1},
+    {"False", "false", KELP_SUCCESS, 0},
+    {"Zero", "0", KELP_SUCCESS, 0},
+    {"No", "no", KELP_SUCCESS, 0},
+    {"Off", "off", KELP_SUCCESS, 0},
+    {"Capitalised", "True", KELP_SUCCESS, 1},
+    {"UpperCase", "OFF", KELP_SUCCESS, 0},
+    {"MixedCase", "yEs", KELP_SUCCESS, 1},
+    {"SpaceBefore", " true", KELP_WRONG_TYPE, 0},
+    {"SpaceAfter", "no ", KELP_WRONG_TYPE, 0},
+    {"LineBreakAfter", "on\n", KELP_WRONG_TYPE, 0},
+    {"Prefix", "tru", KELP_WRONG_TYPE, 0},
+    {"Longer", "yess", KELP_WRONG_TYPE, 0},
+    {"OnlyTheFirstLetter", "y", KELP_WRONG_TYPE, 0},
+    {"Two", "2", KELP_WRONG_TYPE, 0},
+    {"ZeroOne", "01", KELP_WRONG_TYPE, 0},
+    // Case folding is ASCII: a dotless capital I (U+0130 in UTF-8) is no "i".
+    {"NotAsciiCase", "\xC4\xB0", KELP_WRONG_TYPE, 0},
     {"Empty", "", KELP_WRONG_TYPE, 0},
 };
 
@@ -191,7 +208,7 @@ void ExpectQuery(const Query& row, int (KelpElement::*byPointer)(const char*, Nu
 }
 
 class BoolQuery : public ::testing::TestWithParam<Query> {};
-TEST_P(BoolQuery, ReadsExactlyTheFourWords) {
+TEST_P(BoolQuery, ReadsTheEightWordsInAnyCase) {
   ExpectQuery<bool>(GetParam(), &KelpElement::QueryBoolAttribute, &KelpElement::QueryBoolAttribute);
 }
 INSTANTIATE_TEST_SUITE_P(TypedAttributeTest, BoolQuery, ::testing::ValuesIn(kBoolQueries),
@@ -246,6 +263,8 @@ const Fallback kFallbacks[] = {
     {"IntOutOfRange", "99999999999", -1, 99999999999.0, true},
     {"WordTrue", "true", -1, -0.5, true},
     {"WordFalse", "false", -1, -0.5, false},
+    {"WordNo", "No", -1, -0.5, false},
+    {"WordOff", "off", -1, -0.5, false},
     {"Zero", "0", 0, 0.0, false},
     {"Missing", nullptr, -1, -0.5, true},
 };

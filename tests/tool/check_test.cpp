@@ -261,6 +261,54 @@ auto CaseName = [](const auto& row) { return std::string(row.param.name); };
 INSTANTIATE_TEST_SUITE_P(Faults, Strict, ::testing::ValuesIn(kFaults), CaseName);
 INSTANTIATE_TEST_SUITE_P(WellFormed, Strict, ::testing::ValuesIn(kWellFormed), CaseName);
 
+// --encoding tells the strict scan how to read the bytes from 0x80 up, as it tells the
+// library: utf8 and legacy hold whatever the declaration names.
+struct StrictEncodingCase {
+  const char* name;
+  const char* encoding;
+  std::string xml;
+  std::string report;  // as in StrictCase
+};
+
+void PrintTo(const StrictEncodingCase& c, std::ostream* os) { *os << c.name; }
+
+const char kLatin1Text[] = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>caf\xE9</a>\n";
+const char kBadUtf8Text[] = "<a>caf\xE9</a>\n";
+
+const StrictEncodingCase kStrictEncodings[] = {
+    {"DeclaredSingleByteReadAsUtf8", "utf8", kLatin1Text,
+     "2:7: error: invalid UTF-8: unexpected byte 0xE9\n<a>caf\xE9</a>\n      ^\n"},
+    {"DeclaredSingleByteNameReadAsUtf8", "utf8",
+     "<?xml version='1.0' encoding='ISO-8859-1'?><a\xE9/>",
+     "1:46: error: invalid UTF-8: unexpected byte 0xE9\n"
+     "<?xml version='1.0' encoding='ISO-8859-1'?><a\xE9/>\n"
+     "                                             ^\n"},
+    {"DeclaredSingleByteByDeclaration", "auto", kLatin1Text, ""},
+    {"DeclaredSingleByteAsSingleBytes", "legacy", kLatin1Text, ""},
+    {"UndeclaredIsUtf8ByDefault", "auto", kBadUtf8Text,
+     "1:7: error: invalid UTF-8: unexpected byte 0xE9\n<a>caf\xE9</a>\n      ^\n"},
+    {"UndeclaredAsSingleBytes", "legacy", kBadUtf8Text, ""},
+    {"DeclaredUtf8AsSingleBytes", "legacy", "<?xml version='1.0' encoding='UTF-8'?><a>\xFF</a>",
+     ""},
+};
+
+class StrictEncoding : public ScratchDir,
+                       public ::testing::WithParamInterface<StrictEncodingCase> {};
+
+TEST_P(StrictEncoding, ReadsTheBytesAsTheLibraryIsTold) {
+  const StrictEncodingCase& c = GetParam();
+  WritePlain(Path("in.xml"), c.xml);
+  ToolRun lenient = Run({"check", "--encoding", c.encoding, "in.xml"});
+  EXPECT_EQ(lenient.err, "");
+  EXPECT_EQ(lenient.status, 0);
+  ToolRun strict = Run({"check", "--strict", "--encoding", c.encoding, "in.xml"});
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err, c.report.empty() ? "" : "in.xml:" + c.report);
+  EXPECT_EQ(strict.status, c.report.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, StrictEncoding, ::testing::ValuesIn(kStrictEncodings), CaseName);
+
 using StrictRuns = ScratchDir;
 
 TEST_F(StrictRuns, ReadsStandardInputAndGzip) {

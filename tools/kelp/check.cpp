@@ -16,10 +16,23 @@ namespace kelp_tool {
 
 namespace {
 
+// The scan reads the bytes as the library was told to read them.
+WfEncoding StrictEncoding() {
+  switch (InputEncoding()) {
+    case KELP_ENCODING_UTF8:
+      return WfEncoding::kUtf8;
+    case KELP_ENCODING_LEGACY:
+      return WfEncoding::kSingleByte;
+    case KELP_ENCODING_UNKNOWN:
+      break;
+  }
+  return WfEncoding::kByDeclaration;
+}
+
 int CheckStrictly(const LoadInfo& info) {
   WellFormedError error;
-  if (CheckWellFormed(info.text, &error)) return kExitOk;
-  std::string shown = TextAsUtf8(info.text);
+  if (CheckWellFormed(info.text, &error, StrictEncoding())) return kExitOk;
+  std::string shown = TextAsUtf8(info.text, StrictEncoding());
   std::string lines = CopyWithNormalizedLineEnds(shown.data(), shown.size());
   PrintDiagnostic(info.display, error.row, error.col, error.message.c_str(), &lines);
   return kExitFailed;

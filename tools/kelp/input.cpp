@@ -155,6 +155,8 @@ void SetInputEncoding(const std::string& name) {
 
 void SetInputLimit(size_t max_size) { g_max_size = max_size; }
 
+KelpEncoding InputEncoding() { return g_encoding; }
+
 std::string CopyWithNormalizedLineEnds(const char* p, size_t n) {
   std::string out(p, n);
   out.resize(kelp::NormalizeLineEnds(&out[0], out.size()));

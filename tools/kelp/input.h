@@ -28,6 +28,8 @@ void SetInputEncoding(const std::string& name);
 // The most bytes of text (after gzip is undone) a later load reads; 0 for no limit. A
 // longer input fails as the library's load limit fails a load.
 void SetInputLimit(size_t max_size);
+// The encoding SetInputEncoding imposed; KELP_ENCODING_UNKNOWN for "auto".
+KelpEncoding InputEncoding();
 
 // Loads `name` ("-" for standard input) into `doc`, decoding UTF-16, UTF-32 and the
 // code pages of several bytes a character as the library's loads do, and recording the

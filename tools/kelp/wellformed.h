@@ -9,8 +9,8 @@
 // a document with an external subset or a parameter-entity reference (and not
 // standalone="yes") may use entities it does not declare. Conditional sections, allowed
 // only in external subsets, are an error here. Text in an encoding other than UTF-8 (by
-// its declaration) is read a byte at a time, each byte from 0x80 up taken as a character
-// that may appear anywhere, even in names.
+// its declaration, unless the caller imposes one) is read a byte at a time, each byte from 0x80 up
+// taken as a character that may appear anywhere, even in names.
 #ifndef KELP_TOOLS_KELP_WELLFORMED_H_
 #define KELP_TOOLS_KELP_WELLFORMED_H_
 
@@ -26,17 +26,24 @@ struct WellFormedError {
   std::string message;
 };
 
+// How the scan takes the bytes from 0x80 up: as the encoding declaration says (UTF-8
+// when there is none), or as UTF-8 or as single-byte characters whatever it says, as
+// kelp --encoding utf8 or legacy makes the library read them.
+enum class WfEncoding { kByDeclaration, kUtf8, kSingleByte };
+
 // Scans `text`, the whole document as stored (line ends not yet normalised, a 0 byte
 // being one more forbidden character). Text in UTF-16 or UTF-32 (by its byte-order mark
 // or its first '<') or in a code page of several bytes a character named by its
-// declaration is scanned as the library reads it, decoded to UTF-8, and its declaration
-// must name that encoding. True when it is well-formed; otherwise false with the first
-// fault found and where it lies, counted in the decoded text.
-bool CheckWellFormed(const std::string& text, WellFormedError* error);
+// declaration (with kByDeclaration) is scanned as the library reads it, decoded to
+// UTF-8, and its declaration must name that encoding. True when it is well-formed;
+// otherwise false with the first fault found and where it lies, counted in the decoded
+// text.
+bool CheckWellFormed(const std::string& text, WellFormedError* error,
+                     WfEncoding encoding = WfEncoding::kByDeclaration);
 
 // The text as CheckWellFormed scans it: decoded to UTF-8 when it is stored in another
 // encoding, as it is otherwise. For showing the line of a fault.
-std::string TextAsUtf8(const std::string& text);
+std::string TextAsUtf8(const std::string& text, WfEncoding encoding = WfEncoding::kByDeclaration);
 
 }  // namespace kelp_tool
 

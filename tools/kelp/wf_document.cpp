@@ -63,6 +63,19 @@ bool IsEncodingName(const std::string& name) {
   return true;
 }
 
+// What the library's loads are told, for the same choice of the encoding.
+KelpEncoding LibraryEncoding(WfEncoding encoding) {
+  switch (encoding) {
+    case WfEncoding::kUtf8:
+      return KELP_ENCODING_UTF8;
+    case WfEncoding::kSingleByte:
+      return KELP_ENCODING_LEGACY;
+    case WfEncoding::kByDeclaration:
+      break;
+  }
+  return KELP_ENCODING_UNKNOWN;
+}
+
 // The name a message gives the encoding a text was stored in.
 std::string EncodingFamily(const kelp::TextForm& form) {
   switch (form.encoding) {
@@ -82,10 +95,11 @@ std::string EncodingFamily(const kelp::TextForm& form) {
 
 }  // namespace
 
-bool CheckWellFormed(const std::string& stored, WellFormedError* error) {
+bool CheckWellFormed(const std::string& stored, WellFormedError* error, WfEncoding encoding) {
   // Text in UTF-16, UTF-32 or a code page of several bytes a character is scanned as the
   // UTF-8 the library decodes it to, every character kept (U+0000 is one more fault).
-  kelp::TextForm form = kelp::DetectTextForm(stored.data(), stored.size(), KELP_ENCODING_UNKNOWN);
+  kelp::TextForm form =
+      kelp::DetectTextForm(stored.data(), stored.size(), LibraryEncoding(encoding));
   std::string decoded;
   WfDocumentState state;
   if (form.encoding != KELP_FILE_UTF8) {
@@ -103,6 +117,11 @@ bool CheckWellFormed(const std::string& stored, WellFormedError* error) {
       state.decoded_mark = form.mark;
     }
   }
+  // Text kept as stored is read as the caller says, whatever its declaration names.
+  if (state.decoded_from.empty() && encoding != WfEncoding::kByDeclaration) {
+    state.utf8 = encoding == WfEncoding::kUtf8;
+    state.encoding_imposed = true;
+  }
   const std::string& text = state.decoded_from.empty() ? stored : decoded;
   Scanner scanner(text.data(), text.data() + text.size(), &state);
   try {
@@ -117,8 +136,9 @@ bool CheckWellFormed(const std::string& stored, WellFormedError* error) {
   }
 }
 
-std::string TextAsUtf8(const std::string& stored) {
-  kelp::TextForm form = kelp::DetectTextForm(stored.data(), stored.size(), KELP_ENCODING_UNKNOWN);
+std::string TextAsUtf8(const std::string& stored, WfEncoding encoding) {
+  kelp::TextForm form =
+      kelp::DetectTextForm(stored.data(), stored.size(), LibraryEncoding(encoding));
   if (form.encoding == KELP_FILE_UTF8) return stored;
   std::string decoded;
   if (kelp::DecodeToUtf8(stored.data() + form.markLength, stored.size() - form.markLength, form,
@@ -339,7 +359,7 @@ void Scanner::ScanXmlDeclaration(bool bom) {
     bool utf8 = !from.empty() || lower == "utf-8" || lower == "utf8";
     if (bom && !utf8)
       Fail(at, "the text begins with a UTF-8 byte-order mark but is declared '" + value + "'");
-    state_->utf8 = utf8;
+    if (!state_->encoding_imposed) state_->utf8 = utf8;
     space = SkipSpace();
   }
   if (TakeDeclarationField("standalone", space, &value, &at)) {

@@ -36,7 +36,8 @@ struct Entity {
 // What the document type declaration taught, shared by every scanner of one document.
 struct WfDocumentState {
   std::unordered_map<std::string, Entity> general, parameter;
-  bool utf8 = true;  // by the encoding declaration; otherwise bytes are characters
+  bool utf8 = true;               // by the encoding declaration; otherwise bytes are characters
+  bool encoding_imposed = false;  // the declaration does not change `utf8`
   // The text was decoded to UTF-8 from this encoding family ("UTF-16", "UTF-32", or a
   // code page's name), empty when it is scanned as it is stored; and whether the stored
   // text began with that encoding's byte-order mark.
