@@ -188,7 +188,11 @@ class KELP_API KelpBase {
   KelpBase() : userData(nullptr) {}
   virtual ~KelpBase() {}
 
-  /// Writes this object as indented XML to `cfile` at nesting level `depth`.
+  /// Writes this object as indented XML to `cfile` at nesting level `depth`: an element
+  /// whose children are all markup puts each on a line of its own, four spaces deeper.
+  /// An element that holds text (plain or CDATA, blank or not), or is in the scope of
+  /// xml:space="preserve", is written inline: nothing is added anywhere inside it, so
+  /// the words of mixed content and preserved white space come back as they were.
   /// REQUIRES: cfile is not null.
   virtual void Print(FILE* cfile, int depth) const = 0;
   /// The same bytes into a zlib gzFile opened for writing, passed untyped.
@@ -1164,8 +1168,9 @@ class KELP_API KelpDocument : public KelpNode {
 
   /// Whether later parses and loads of this document keep white space: every text keeps
   /// every byte, blank text between elements included, instead of being condensed. Off
-  /// by default; copies of the document carry it. The writers are unchanged (the
-  /// indented layout adds its own line breaks), so such documents suit the compact one.
+  /// by default; copies of the document carry it. The indented layouts write an element
+  /// that holds any text inline, so such a document saves with its own white space
+  /// wherever it has some.
   ///@{
   void SetKeepWhiteSpace(bool keep) { keepWhiteSpace = keep; }
   bool KeepWhiteSpace() const { return keepWhiteSpace; }
@@ -1392,7 +1397,9 @@ class KELP_API KelpVisitor {
 };
 
 /// A visitor that prints what it visits into a string: indented with four spaces and
-/// one node per line by default, or compactly after SetStreamPrinting().
+/// one node per line by default, or compactly after SetStreamPrinting(). As in Print,
+/// an element that holds text or keeps its white space is written inline, on one line
+/// with nothing added inside it.
 class KELP_API KelpPrinter : public KelpVisitor {
  public:
   KelpPrinter() : depth(0), inlineText(false), indent("    "), lineBreak("\n") {}

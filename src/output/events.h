@@ -18,19 +18,20 @@
 
 namespace kelp {
 
-// What an element holds, as far as a layout must know it before the first child: an
-// empty element is one tag, and an element with a single text child keeps it beside
-// its tags.
+// What an element holds, as far as a layout must know it before the first child.
 enum class Content : unsigned char {
-  kNone,       // no children
-  kOnlyText,   // one child, plain text
-  kOnlyCdata,  // one child, a CDATA section
-  kOther,      // anything else
+  kNone,    // no children: one empty-element tag
+  kInline,  // a text child (plain or CDATA), or xml:space="preserve" on the element: its
+            // content is written as it stands, with no line break or indentation added
+            // anywhere inside it
+  kBlock,   // children that are all markup: each may go on a line of its own
 };
 
 // The events, in document order. Every StartDocument has its EndDocument and every
-// StartElement its EndElement (`empty` when its content was kNone), properly nested; a document is
-// only ever the outermost container. Strings are valid only during the call.
+// StartElement its EndElement (`empty` when its content was kNone), properly nested; a
+// document is only ever the outermost container. Strings are valid only during the
+// call. Every element inside one whose content is kInline is written inline too,
+// whatever its own content: the layouts keep that state themselves.
 class NodeEvents {
  public:
   virtual void StartDocument() = 0;

@@ -7,14 +7,14 @@ namespace kelp {
 
 void IndentedLayout::StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                                   Content content) {
-  BreakBefore();
-  out_.PutIndent(depth_);
+  LineStart();
   PutStartTag(name, firstAttribute, out_);
-  if (content == Content::kNone)
+  if (content == Content::kNone) {
     out_.Put(" />", 3);
-  else
+  } else {
     out_.Put('>');
-  closeAfterText_ = content == Content::kOnlyText || content == Content::kOnlyCdata;
+    if (inline_ > 0 || content == Content::kInline) ++inline_;
+  }
   ++depth_;
   ++open_;
 }
@@ -23,47 +23,40 @@ void IndentedLayout::EndElement(const KELP_STRING& name, bool empty) {
   --depth_;
   --open_;
   if (!empty) {
-    // An element that holds one text is closed right after it; no other can be open
-    // in between.
-    if (!closeAfterText_) {
+    if (inline_ > 0) {
+      --inline_;
+    } else {
       out_.Put('\n');
       out_.PutIndent(depth_);
     }
     PutEndTag(name, out_);
   }
-  closeAfterText_ = false;
   BreakAfter();
 }
 
 void IndentedLayout::Text(const KELP_STRING& text, bool cdata) {
-  if (cdata) {
-    out_.Put('\n');
-    out_.PutIndent(depth_);
+  if (cdata)
     PutCdata(text, out_);
-    out_.Put('\n');
-  } else {
+  else
     PutPlainText(text, out_);
-  }
   BreakAfter();
 }
 
 void IndentedLayout::Comment(const KELP_STRING& body) {
-  BreakBefore();
-  out_.PutIndent(depth_);
+  LineStart();
   PutComment(body, out_);
   BreakAfter();
 }
 
 void IndentedLayout::Unknown(const KELP_STRING& content) {
-  BreakBefore();
-  out_.PutIndent(depth_);
+  LineStart();
   PutUnknown(content, out_);
   BreakAfter();
 }
 
 void IndentedLayout::Declaration(const char* version, const char* encoding,
                                  const char* standalone) {
-  BreakBefore();
+  if (inline_ == 0) BreakBefore();
   PutDeclaration(version, encoding, standalone, out_);
   BreakAfter();
 }

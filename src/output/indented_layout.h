@@ -1,12 +1,13 @@
 // The indented layout of Print, PrintGZ and the saves.
 //
-// Elements, comments, unknown markup and CDATA sections start with four spaces per
-// level of depth; declarations, attributes and plain text are never indented. An
-// element writes no line break after its own end tag: the element around it puts one
-// before each child that is not text, and a document puts one after each of its nodes.
-// So plain text stays on the line of the markup around it, and an element whose only
-// child is text keeps both tags on that line. A CDATA section brings its own line
-// breaks, one before and one after.
+// An element whose children are all markup puts each child on a line of its own,
+// indented by four spaces per level of depth, and its end tag on a line of its own; an
+// empty element is one tag. An element that holds text (plain or CDATA) or keeps its
+// white space (xml:space="preserve") is written inline: its content goes out as it
+// stands, with no line break or indentation added anywhere inside it, down to its
+// deepest descendant. So the words of mixed content are never changed by the layout.
+// Declarations are never indented; text adds no line break of its own. A document puts
+// a line break after each of its nodes.
 #ifndef KELP_OUTPUT_INDENTED_LAYOUT_H_
 #define KELP_OUTPUT_INDENTED_LAYOUT_H_
 
@@ -37,6 +38,12 @@ class IndentedLayout final : public NodeEvents {
   void BreakBefore() {
     if (open_ > 0) out_.Put('\n');
   }
+  // Before markup that is indented, outside inline content: its line and indentation.
+  void LineStart() {
+    if (inline_ > 0) return;
+    BreakBefore();
+    out_.PutIndent(depth_);
+  }
   // After a whole node: a line break when a document holds it.
   void BreakAfter() {
     if (open_ == 0 && inDocument_) out_.Put('\n');
@@ -44,8 +51,8 @@ class IndentedLayout final : public NodeEvents {
 
   // Counted wide: a caller's depth near INT_MAX still indents every level below it.
   long long depth_;
-  long long open_ = 0;           // elements entered and not yet left
-  bool closeAfterText_ = false;  // the open element's one child is text: no break before its end
+  long long open_ = 0;    // elements entered and not yet left
+  long long inline_ = 0;  // of those, how many are written inline (0: none)
   bool inDocument_ = false;
   Sink& out_;
 };

@@ -39,6 +39,18 @@ bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_ST
   return false;
 }
 
+// Whether an element around `element`, among the `levels` open around it in the walk,
+// writes its content inline. A hook runs on its own, so the inline content's depth is
+// found again from the tree: it started at the outermost of them that holds text.
+bool InlineAround(const KelpNode& element, int levels) {
+  const KelpNode* node = element.Parent();
+  for (int i = 0; i < levels && node && node->Type() == KelpNode::ELEMENT; ++i) {
+    if (kelp::ContentOf(*node) == kelp::Content::kInline) return true;
+    node = node->Parent();
+  }
+  return false;
+}
+
 }  // namespace
 
 KelpPrinter* KelpPrinterWalk::Of(KelpVisitor* visitor) {
@@ -58,6 +70,7 @@ bool KelpPrinterWalk::Print(const KelpNode& root, KelpPrinter& printer) {
 
 bool KelpPrinter::VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
+    if (inlineText) layout.SetOpenInline(1);
     layout.StartElement(element.ValueStr(), firstAttribute, kelp::ContentOf(element));
   });
 }
@@ -66,6 +79,9 @@ bool KelpPrinter::VisitEnter(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::VisitExit(const KelpElement& element) {
   return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
+    // `depth` still counts this element.
+    if (inlineText && !element.NoChildren())
+      layout.SetOpenInline(InlineAround(element, depth - 1) ? 2 : 1);
     layout.EndElement(element.ValueStr(), element.NoChildren());
   });
 }

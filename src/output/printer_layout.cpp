@@ -18,22 +18,32 @@ void PrinterLayout::Indent() {
 
 void PrinterLayout::StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                                  Content content) {
-  Indent();
-  PutStartTag(name, firstAttribute, out_);
-  switch (content) {
-    case Content::kNone:
+  if (inlineText_) {
+    PutStartTag(name, firstAttribute, out_);
+    if (content == Content::kNone) {
       out_.Put(" />", 3);
-      out_.Put(lineBreak_);
-      break;
-    case Content::kOnlyText:
+    } else {
       out_.Put('>');
-      inlineText_ = true;
-      break;
-    case Content::kOnlyCdata:
-    case Content::kOther:
-      out_.Put('>');
-      out_.Put(lineBreak_);
-      break;
+      ++inline_;
+    }
+  } else {
+    Indent();
+    PutStartTag(name, firstAttribute, out_);
+    switch (content) {
+      case Content::kNone:
+        out_.Put(" />", 3);
+        out_.Put(lineBreak_);
+        break;
+      case Content::kInline:
+        out_.Put('>');
+        inlineText_ = true;
+        inline_ = 1;
+        break;
+      case Content::kBlock:
+        out_.Put('>');
+        out_.Put(lineBreak_);
+        break;
+    }
   }
   if (depth_ < INT_MAX)
     ++depth_;
@@ -47,44 +57,40 @@ void PrinterLayout::EndElement(const KELP_STRING& name, bool empty) {
   else
     --depth_;
   if (empty) return;
-  if (inlineText_)
+  if (inlineText_) {
+    PutEndTag(name, out_);
+    if (--inline_ > 0) return;
     inlineText_ = false;
-  else
+  } else {
     Indent();
-  PutEndTag(name, out_);
+    PutEndTag(name, out_);
+  }
+  out_.Put(lineBreak_);
+}
+
+// A leaf's own line, unless it stands in inline content.
+template <typename Put>
+void PrinterLayout::Leaf(Put put) {
+  if (inlineText_) return put();
+  Indent();
+  put();
   out_.Put(lineBreak_);
 }
 
 void PrinterLayout::Unknown(const KELP_STRING& content) {
-  Indent();
-  PutUnknown(content, out_);
-  out_.Put(lineBreak_);
+  Leaf([&] { PutUnknown(content, out_); });
 }
 
 void PrinterLayout::Comment(const KELP_STRING& body) {
-  Indent();
-  PutComment(body, out_);
-  out_.Put(lineBreak_);
+  Leaf([&] { PutComment(body, out_); });
 }
 
 void PrinterLayout::Text(const KELP_STRING& text, bool cdata) {
-  if (cdata) {
-    Indent();
-    PutCdata(text, out_);
-    out_.Put(lineBreak_);
-  } else if (inlineText_) {
-    PutPlainText(text, out_);
-  } else {
-    Indent();
-    PutPlainText(text, out_);
-    out_.Put(lineBreak_);
-  }
+  Leaf([&] { cdata ? PutCdata(text, out_) : PutPlainText(text, out_); });
 }
 
 void PrinterLayout::Declaration(const char* version, const char* encoding, const char* standalone) {
-  Indent();
-  PutDeclaration(version, encoding, standalone, out_);
-  out_.Put(lineBreak_);
+  Leaf([&] { PutDeclaration(version, encoding, standalone, out_); });
 }
 
 KELP_FLATTEN bool WritePrinterLayout(const KelpNode& node, PrinterLayout& layout) {

@@ -2,9 +2,10 @@
 // output operators.
 //
 // Every node goes on a line of its own, indented by `indent` per level and ended by
-// `lineBreak`; the one exception is an element whose only child is plain text, which
-// keeps the text and both tags on one line. With both strings empty the output has no
-// added white space at all.
+// `lineBreak`, but for the content of an element that holds text (plain or CDATA) or
+// keeps its white space (xml:space="preserve"): that element is written on one line
+// with everything in it as it stands, nothing added inside. With both strings empty the
+// output has no added white space at all.
 #ifndef KELP_OUTPUT_PRINTER_LAYOUT_H_
 #define KELP_OUTPUT_PRINTER_LAYOUT_H_
 
@@ -15,9 +16,9 @@
 namespace kelp {
 
 // The layout over a printer's state, which it reads and updates: a KelpPrinter keeps
-// that state between its hooks. `depth` stops at INT_MAX; the levels below that are
-// counted apart, so that a walk still indents them and returns to the depth it started
-// from.
+// that state between its hooks, `inlineText` being whether the printer is inside
+// inline content. `depth` stops at INT_MAX; the levels below that are counted apart,
+// so that a walk still indents them and returns to the depth it started from.
 class PrinterLayout final : public NodeEvents {
  public:
   PrinterLayout(int& depth, bool& inlineText, const KELP_STRING& indent,
@@ -35,11 +36,18 @@ class PrinterLayout final : public NodeEvents {
   void Declaration(const char* version, const char* encoding, const char* standalone) override;
   bool ok() const override { return out_.ok(); }
 
+  // How many elements of the inline content are open: set by a hook that runs alone,
+  // before it sends an event, since the count lives only as long as one walk.
+  void SetOpenInline(long long open) { inline_ = open; }
+
  private:
   void Indent();
+  template <typename Put>
+  void Leaf(Put put);
 
   int& depth_;
-  long long below_ = 0;  // levels deeper than INT_MAX
+  long long below_ = 0;   // levels deeper than INT_MAX
+  long long inline_ = 0;  // open elements of the inline content (0 outside it)
   bool& inlineText_;
   const KELP_STRING& indent_;
   const KELP_STRING& lineBreak_;

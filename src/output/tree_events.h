@@ -5,23 +5,52 @@
 #define KELP_OUTPUT_TREE_EVENTS_H_
 
 #include <assert.h>
+#include <string.h>
 
 #include "kelpdll.h"
 #include "output/events.h"
 
 namespace kelp {
 
+// The value of the element's xml:space attribute when it is "preserve" or "default";
+// null for none or any other value.
+inline const char* SpaceRule(const KelpElement& element) {
+  const char* rule = element.Attribute("xml:space");
+  if (rule && (strcmp(rule, "preserve") == 0 || strcmp(rule, "default") == 0)) return rule;
+  return nullptr;
+}
+
+// Whether `element` is in the scope of an xml:space="preserve": the nearest xml:space
+// rule on it or an element around it says so.
+inline bool InPreserveScope(const KelpNode& node) {
+  for (const KelpNode* at = &node; at; at = at->Parent()) {
+    const KelpElement* element = at->ToElement();
+    if (!element) return false;
+    if (const char* rule = SpaceRule(*element)) return rule[0] == 'p';
+  }
+  return false;
+}
+
 // What `element` holds; *onlyText is set to its one child when that is a text.
-inline Content ContentOf(const KelpNode& element, const KelpText** onlyText) {
+// `preserved`: the element is in the scope of an xml:space="preserve" set around it.
+inline Content ContentOf(const KelpNode& element, const KelpText** onlyText,
+                         bool preserved = false) {
   const KelpNode* first = element.FirstChild();
   if (!first) return Content::kNone;
   if (first == element.LastChild() && first->Type() == KelpNode::TEXT) {
     if (const KelpText* text = first->ToText()) {
       *onlyText = text;
-      return text->CDATA() ? Content::kOnlyCdata : Content::kOnlyText;
+      return Content::kInline;
     }
   }
-  return Content::kOther;
+  for (const KelpNode* child = first; child; child = child->NextSibling())
+    if (child->Type() == KelpNode::TEXT) return Content::kInline;
+  // The element's own rule holds over one set around it.
+  if (const KelpElement* asElement = element.ToElement()) {
+    if (const char* rule = SpaceRule(*asElement))
+      return rule[0] == 'p' ? Content::kInline : Content::kBlock;
+  }
+  return preserved ? Content::kInline : Content::kBlock;
 }
 
 inline Content ContentOf(const KelpNode& element) {
@@ -35,7 +64,7 @@ namespace tree_events {
 // element or an element that holds one text (sent at once, without going down to it).
 // True when its other children follow.
 template <typename Events>
-bool Open(const KelpNode& node, Events& events) {
+bool Open(const KelpNode& node, Events& events, bool preserved) {
   switch (static_cast<KelpNode::NodeType>(node.Type())) {
     case KelpNode::DOCUMENT:
       events.StartDocument();
@@ -45,11 +74,15 @@ bool Open(const KelpNode& node, Events& events) {
     case KelpNode::ELEMENT:
       if (const KelpElement* element = node.ToElement()) {
         const KelpText* onlyText = nullptr;
-        const Content content = ContentOf(*element, &onlyText);
+        const Content content = ContentOf(*element, &onlyText, preserved);
         events.StartElement(element->ValueStr(), element->FirstAttribute(), content);
-        if (content == Content::kOther) return true;
-        if (onlyText) events.Text(onlyText->ValueStr(), onlyText->CDATA());
-        events.EndElement(element->ValueStr(), content == Content::kNone);
+        if (content == Content::kNone) {
+          events.EndElement(element->ValueStr(), true);
+          return false;
+        }
+        if (!onlyText) return true;
+        events.Text(onlyText->ValueStr(), onlyText->CDATA());
+        events.EndElement(element->ValueStr(), false);
       }
       return false;
     case KelpNode::COMMENT:
@@ -94,12 +127,16 @@ void Close(const KelpNode& node, Events& events) {
 }  // namespace tree_events
 
 // Feeds `events` the whole subtree of `root`, in document order. Stops early once
-// events.ok() is false when a container closes; returns events.ok().
+// events.ok() is false when a container closes; returns events.ok(). An xml:space rule
+// set around `root` holds for it as it does in its tree.
 template <typename Events>
 bool FeedTree(const KelpNode& root, Events& events) {
   const KelpNode* node = &root;
+  bool preserved = root.Parent() && InPreserveScope(*root.Parent());
   for (;;) {
-    if (tree_events::Open(*node, events)) {
+    const bool opened = tree_events::Open(*node, events, preserved);
+    preserved = false;
+    if (opened) {
       node = node->FirstChild();
       continue;
     }

@@ -35,7 +35,7 @@ struct RealDocument {
 
 const RealDocument kDocuments[] = {
     // gnome-user-docs, a Mallard help page. Text is condensed and trimmed, so the
-    // space after </gui> goes, and mixed content is laid out on lines of its own.
+    // space after </gui> goes; mixed content is written inline.
     {"HelpPageMixedContent", "gnome-help-mixed.page",
      "E(page)[xmlns=http://projectmallard.org/1.0/,type=topic,style=task,"
      "id=keyboard-shortcuts-set]{E(steps){E(item){E(p){T'Open the',"
@@ -44,10 +44,7 @@ const RealDocument kDocuments[] = {
      R"xml(<page xmlns="http://projectmallard.org/1.0/" type="topic" style="task" id="keyboard-shortcuts-set">
     <steps>
         <item>
-            <p>Open the
-                <gui xref="shell-introduction#activities">Activities</gui>overview and start typing
-                <gui>Settings</gui>.
-            </p>
+            <p>Open the<gui xref="shell-introduction#activities">Activities</gui>overview and start typing<gui>Settings</gui>.</p>
         </item>
     </steps>
 </page>
@@ -176,9 +173,7 @@ const RealDocument kDocuments[] = {
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">
     <xsl:template match="epigraph">
         <td width="10%" valign="top">&#xA0;</td>
-        <span>&#x2014;
-            <xsl:apply-templates select="attribution" />
-        </span>
+        <span>&#x2014;<xsl:apply-templates select="attribution" /></span>
     </xsl:template>
 </xsl:stylesheet>
 )xml"},

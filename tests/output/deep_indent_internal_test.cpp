@@ -43,17 +43,17 @@ std::string Spaces(long long levels) { return "[" + std::to_string(levels * 4) +
 const long long kMax = INT_MAX;
 
 TEST(DeepIndent, PrintIndentsLevelsBelowIntMax) {
-  std::unique_ptr<KelpNode> a(El("a", {El("b", {El("c")}), Cdata("x")}));
+  std::unique_ptr<KelpNode> a(El("a", {El("b", {El("c")}), El("d", {Cdata("x")})}));
   SpaceCounter out;
   EXPECT_TRUE(kelp::WriteIndented(*a, INT_MAX - 1, out));
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.text, Spaces(kMax - 1) + "<a>\n" + Spaces(kMax) + "<b>\n" + Spaces(kMax + 1) +
-                          "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) + "<![CDATA[x]]>\n\n" +
-                          Spaces(kMax - 1) + "</a>");
+                          "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) +
+                          "<d><![CDATA[x]]></d>\n" + Spaces(kMax - 1) + "</a>");
 }
 
 TEST(DeepIndent, PrinterIndentsLevelsBelowIntMaxAndReturns) {
-  std::unique_ptr<KelpNode> a(El("a", {El("b", {El("c")}), Tx("t")}));
+  std::unique_ptr<KelpNode> a(El("a", {El("b", {El("c")}), El("t", {Tx("t")})}));
   SpaceCounter out;
   int depth = INT_MAX - 1;
   bool inlineText = false;
@@ -62,7 +62,7 @@ TEST(DeepIndent, PrinterIndentsLevelsBelowIntMaxAndReturns) {
   EXPECT_TRUE(kelp::WritePrinterLayout(*a, layout));
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.text, Spaces(kMax - 1) + "<a>\n" + Spaces(kMax) + "<b>\n" + Spaces(kMax + 1) +
-                          "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) + "t\n" +
+                          "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) + "<t>t</t>\n" +
                           Spaces(kMax - 1) + "</a>\n");
   EXPECT_EQ(depth, INT_MAX - 1);
 }

@@ -33,12 +33,47 @@ inline const std::vector<LayoutCase>& LayoutSamples() {
        [] {
          return El("p", {Tx("a"), El("b", {Tx("x")}), Tx("c")});
        },
-       0, "<p>a\n    <b>x</b>c\n</p>"},
+       0, "<p>a<b>x</b>c</p>"},
       {"TextThenComment",
        [] {
          return El("e", {Tx("t"), Comment("c")});
        },
-       0, "<e>t\n    <!--c-->\n</e>"},
+       0, "<e>t<!--c--></e>"},
+      // An element that holds text is written inline, and so is everything in it.
+      {"NestedInlineContent",
+       [] {
+         return El("r", {El("p", {Tx("a"), El("b", {El("i", {Tx("x")}), El("c")})}), El("q")});
+       },
+       0, "<r>\n    <p>a<b><i>x</i><c /></b></p>\n    <q />\n</r>"},
+      {"MarkupInsideInlineNotIndented",
+       [] {
+         return El("p", {Tx("t"), El("d", {El("e"), El("f")}), Unknown("!x"), Decl("1.0")});
+       },
+       1, "    <p>t<d><e /><f /></d><!x><?xml version=\"1.0\" ?></p>"},
+      {"BlankTextMakesItsElementInline",
+       [] {
+         return El("a", {El("b"), Tx("  "), El("c")});
+       },
+       0, "<a><b />  <c /></a>"},
+      {"PreserveWithoutText",
+       [] {
+         return El("r", {El("pre", {{"xml:space", "preserve"}}, {El("a"), El("b")})});
+       },
+       0, "<r>\n    <pre xml:space=\"preserve\"><a /><b /></pre>\n</r>"},
+      {"DefaultInsidePreserveStaysInline",
+       [] {
+         return El("pre", {{"xml:space", "preserve"}},
+                   {El("d", {{"xml:space", "default"}}, {El("a")})});
+       },
+       0, "<pre xml:space=\"preserve\"><d xml:space=\"default\"><a /></d></pre>"},
+      {"DefaultOrOtherValueKeepsTheLayout",
+       [] {
+         return El("r", {El("d", {{"xml:space", "default"}}, {El("a")}),
+                         El("e", {{"xml:space", "Preserve"}}, {El("b")})});
+       },
+       0,
+       "<r>\n    <d xml:space=\"default\">\n        <a />\n    </d>\n    <e "
+       "xml:space=\"Preserve\">\n        <b />\n    </e>\n</r>"},
       {"NestedIndentation",
        [] {
          return El("r", {El("a", {El("b", {Tx("x")})}), El("c")});
@@ -46,16 +81,15 @@ inline const std::vector<LayoutCase>& LayoutSamples() {
        0, "<r>\n    <a>\n        <b>x</b>\n    </a>\n    <c />\n</r>"},
       {"NestedAtDepthTwo", [] { return El("r", {El("a")}); }, 2,
        "        <r>\n            <a />\n        </r>"},
-      {"OnlyCdataChildEndTagUnindented", [] { return El("e", {Cdata("x")}); }, 1,
-       "    <e>\n        <![CDATA[x]]>\n</e>"},
-      {"CdataThenElementLeavesEmptyLine",
+      {"OnlyCdataChildInline", [] { return El("e", {Cdata("x")}); }, 1, "    <e><![CDATA[x]]></e>"},
+      {"CdataMakesItsElementInline",
        [] {
          return El("e", {Cdata("x"), El("f")});
        },
-       0, "<e>\n    <![CDATA[x]]>\n\n    <f />\n</e>"},
+       0, "<e><![CDATA[x]]><f /></e>"},
       {"CdataContentRaw", [] { return El("e", {Cdata("a<&>\"b\n")}); }, 0,
-       "<e>\n    <![CDATA[a<&>\"b\n]]>\n</e>"},
-      {"LoneCdataAtDepth", [] { return Cdata("x"); }, 1, "\n    <![CDATA[x]]>\n"},
+       "<e><![CDATA[a<&>\"b\n]]></e>"},
+      {"LoneCdataNotIndented", [] { return Cdata("x"); }, 1, "<![CDATA[x]]>"},
       {"LoneTextNotIndented", [] { return Tx("x"); }, 3, "x"},
       {"ValueWithDoubleQuoteUsesApostrophes",
        [] {
@@ -110,7 +144,7 @@ inline const std::vector<LayoutCase>& LayoutSamples() {
        },
        0,
        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<!DOCTYPE r>\n<!-- top -->\n"
-       "<r id=\"7\">\n    <t>a&lt;b</t>\n    <!--in-->tail\n    <![CDATA[raw]]>\n\n</r>\n"},
+       "<r id=\"7\"><t>a&lt;b</t><!--in-->tail<![CDATA[raw]]></r>\n"},
   };
   return samples;
 }

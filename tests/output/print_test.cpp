@@ -121,8 +121,8 @@ TEST_P(Channels, LongPiecesArriveWhole) {
   std::unique_ptr<KelpNode> doc(Doc({El(big, {{big, big}}, {Tx(big)}), Comment(big), Unknown(big),
                                      El("c", {Cdata(big)}), Decl(big.c_str(), big.c_str())}));
   const std::string expected = "<" + big + " " + big + "=\"" + big + "\">" + big + "</" + big +
-                               ">\n<!--" + big + "-->\n<" + big + ">\n<c>\n    <![CDATA[" + big +
-                               "]]>\n</c>\n<?xml version=\"" + big + "\" encoding=\"" + big +
+                               ">\n<!--" + big + "-->\n<" + big + ">\n<c><![CDATA[" + big +
+                               "]]></c>\n<?xml version=\"" + big + "\" encoding=\"" + big +
                                "\" ?>\n";
   EXPECT_EQ(Printed(GetParam(), *doc, 0), expected);
 }

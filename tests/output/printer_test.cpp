@@ -46,6 +46,41 @@ TEST_P(Printer, IndentedLayout) {
   }
 }
 
+// Calls a printer's hooks one at a time through the visitor interface, in the order
+// Accept calls them, as a host's own walk would.
+void WalkByHooks(const KelpNode& node, KelpVisitor& visitor) {
+  const KelpElement* element = node.ToElement();
+  const KelpDocument* document = node.ToDocument();
+  if (!element && !document) {
+    node.Accept(&visitor);
+    return;
+  }
+  if (element)
+    visitor.VisitEnter(*element, element->FirstAttribute());
+  else
+    visitor.VisitEnter(*document);
+  for (const KelpNode* child = node.FirstChild(); child; child = child->NextSibling())
+    WalkByHooks(*child, visitor);
+  if (element)
+    visitor.VisitExit(*element);
+  else
+    visitor.VisitExit(*document);
+}
+
+// Hooks run on their own find the inline content again from the tree: the same text as
+// the printer's own walk, in both of its layouts.
+TEST_P(Printer, HooksOneAtATime) {
+  const PrinterCase& c = GetParam();
+  std::unique_ptr<KelpNode> node(c.build());
+  KelpPrinter indented;
+  WalkByHooks(*node, indented);
+  EXPECT_EQ(indented.Str(), c.indented);
+  KelpPrinter compact;
+  compact.SetStreamPrinting();
+  WalkByHooks(*node, compact);
+  EXPECT_EQ(compact.Str(), c.compact);
+}
+
 TEST_P(Printer, OperatorsCompactLayout) {
   const PrinterCase& c = GetParam();
   std::unique_ptr<KelpNode> node(c.build());
@@ -60,10 +95,10 @@ TEST_P(Printer, OperatorsCompactLayout) {
 
 // The printer's layout with other strings than a KelpPrinter's own.
 TEST(PrinterLayout, OtherIndentAndLineBreak) {
-  std::unique_ptr<KelpNode> doc(
-      Doc({El("r", {El("a", {Tx("x")}), El("b", {El("c"), Cdata("d")})}), Comment("z")}));
+  std::unique_ptr<KelpNode> doc(Doc(
+      {El("r", {El("a", {Tx("x")}), El("b", {El("c"), El("d", {Cdata("d")})})}), Comment("z")}));
   EXPECT_EQ(Written(*doc, [](KelpWriter& w) { w.SetPrinterLayout("\t", "\r\n"); }),
-            "<r>\r\n\t<a>x</a>\r\n\t<b>\r\n\t\t<c />\r\n\t\t<![CDATA[d]]>\r\n"
+            "<r>\r\n\t<a>x</a>\r\n\t<b>\r\n\t\t<c />\r\n\t\t<d><![CDATA[d]]></d>\r\n"
             "\t</b>\r\n</r>\r\n<!--z-->\r\n");
 }
 
@@ -74,13 +109,27 @@ const PrinterCase kPrinterCases[] = {
      },
      "<?xml version=\"1.0\" ?>\n<r>\n    <a>x</a>\n    <b />\n</r>\n",
      "<?xml version=\"1.0\" ?><r><a>x</a><b /></r>", true},
-    {"MixedContentOnLinesOfItsOwn",
+    {"MixedContentInline",
      [] {
        return El("p", {Tx("a"), El("b", {Tx("x")}), Tx("c")});
      },
-     "<p>\n    a\n    <b>x</b>\n    c\n</p>\n", "<p>a<b>x</b>c</p>", false},
-    {"OnlyCdataChildIndented", [] { return El("e", {Cdata("x")}); },
-     "<e>\n    <![CDATA[x]]>\n</e>\n", "<e><![CDATA[x]]></e>", false},
+     "<p>a<b>x</b>c</p>\n", "<p>a<b>x</b>c</p>", true},
+    {"OnlyCdataChildInline", [] { return El("e", {Cdata("x")}); }, "<e><![CDATA[x]]></e>\n",
+     "<e><![CDATA[x]]></e>", true},
+    {"NestedInlineContent",
+     [] {
+       return Doc(
+           {El("r", {El("p", {Tx("a"), El("b", {El("i", {Tx("x")}), El("c")}), Comment("n")}),
+                     El("q", {El("z")})})});
+     },
+     "<r>\n    <p>a<b><i>x</i><c /></b><!--n--></p>\n    <q>\n        <z />\n    </q>\n</r>\n",
+     "<r><p>a<b><i>x</i><c /></b><!--n--></p><q><z /></q></r>", true},
+    {"PreserveKeepsContentInline",
+     [] {
+       return El("r", {El("pre", {{"xml:space", "preserve"}}, {El("a"), Cdata(" c ")}), El("b")});
+     },
+     "<r>\n    <pre xml:space=\"preserve\"><a /><![CDATA[ c ]]></pre>\n    <b />\n</r>\n",
+     "<r><pre xml:space=\"preserve\"><a /><![CDATA[ c ]]></pre><b /></r>", true},
     {"TextEscaped", [] { return Tx("a < b"); }, "a &lt; b\n", "a &lt; b", false},
     {"InlineTextEscaped", [] { return El("e", {Tx("a\nb&")}); }, "<e>a&#x0A;b&amp;</e>\n",
      "<e>a&#x0A;b&amp;</e>", true},
@@ -101,7 +150,7 @@ const PrinterCase kPrinterCases[] = {
      [] {
        return Doc({Comment("a\nb"), El("e", {Cdata("c\nd")})});
      },
-     "<!--a\nb-->\n<e>\n    <![CDATA[c\nd]]>\n</e>\n", "<!--a\nb--><e><![CDATA[c\nd]]></e>", false},
+     "<!--a\nb-->\n<e><![CDATA[c\nd]]></e>\n", "<!--a\nb--><e><![CDATA[c\nd]]></e>", true},
     {"NestedIndentation", [] { return El("a", {El("b", {El("c", {Tx("t")})})}); },
      "<a>\n    <b>\n        <c>t</c>\n    </b>\n</a>\n", "<a><b><c>t</c></b></a>", true},
     {"EmptyDocument", [] { return Doc(); }, "", "", true},
@@ -109,6 +158,23 @@ const PrinterCase kPrinterCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Samples, Printer, ::testing::ValuesIn(kPrinterCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A subtree printed on its own keeps the xml:space rule of the elements around it;
+// its own rule holds over theirs.
+TEST(InlineScope, PreserveAroundASubtreeHolds) {
+  KelpDocument doc;
+  doc.Parse("<r xml:space='preserve'><d><a/><b/></d><e xml:space='default'><f/></e></r>");
+  ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+  const KelpElement* d = doc.RootElement()->FirstChildElement("d");
+  const KelpElement* e = doc.RootElement()->FirstChildElement("e");
+  ASSERT_TRUE(d && e);
+  for (const std::string& printed :
+       {Printed(*d), kelp_test::Compact(*d), Written(*d, [](KelpWriter&) {})})
+    EXPECT_EQ(printed, "<d><a /><b /></d>");
+  EXPECT_EQ(Indented(*d), "<d><a /><b /></d>\n");
+  EXPECT_EQ(Printed(*e), "<e xml:space=\"default\">\n    <f />\n</e>");
+  EXPECT_EQ(Indented(*e), "<e xml:space=\"default\">\n    <f />\n</e>\n");
+}
 
 TEST(PrinterState, AccumulatesAcrossWalks) {
   std::unique_ptr<KelpNode> a(El("a", {Tx("x")}));

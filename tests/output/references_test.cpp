@@ -51,7 +51,7 @@ std::string InPrintLayout(const StoredCase& c) {
     case kAttribute:
       return "<e a=\"" + c.written + "\" />";
     case kCdata:
-      return "<e>\n    <![CDATA[" + c.written + "]]>\n</e>";
+      return "<e><![CDATA[" + c.written + "]]></e>";
   }
   return "";
 }
@@ -75,7 +75,7 @@ std::string InPrinterLayout(const StoredCase& c) {
     case kAttribute:
       return "<e a=\"" + c.written + "\" />\n";
     case kCdata:
-      return "<e>\n    <![CDATA[" + c.written + "]]>\n</e>\n";
+      return "<e><![CDATA[" + c.written + "]]></e>\n";
   }
   return "";
 }
