@@ -14,6 +14,7 @@
 #include "files/gzip_whole.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #ifdef KELP_HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -27,6 +28,8 @@ namespace kelp {
 namespace {
 
 const int kLevel = 8;
+const size_t kGzipOsByte = 9;
+const char kGzipOsUnix = 3;
 // Texts up to this size are compressed by zlib's level 9 as well.
 const size_t kCompareUpTo = 64u << 10;
 
@@ -58,6 +61,9 @@ bool GzipWhole(const char* text, size_t length, char** out, size_t* outLength) {
     free(buf);
     return false;
   }
+  // The header names the system as zlib's writer does here (Unix), not as unknown, so
+  // that every file the library writes says the same.
+  buf[kGzipOsByte] = kGzipOsUnix;
   if (length <= kCompareUpTo) {
     char* other = static_cast<char*>(realloc(nullptr, made));
     // Room for fewer bytes than libdeflate's: zlib either does better or fails here.
@@ -82,5 +88,37 @@ bool CompressesWhole() { return false; }
 bool GzipWhole(const char*, size_t, char**, size_t*) { return false; }
 
 #endif
+
+WholeGzipSink::~WholeGzipSink() { free(text_); }
+
+// realloc moves a large buffer by remapping its pages, not by copying them, so the text
+// is held once while it grows.
+bool WholeGzipSink::Drain(const char* p, size_t n) {
+  if (n > capacity_ - size_) {
+    size_t grown = capacity_ < (64u << 10) ? (64u << 10) : capacity_ * 2;
+    if (grown < size_ + n) grown = size_ + n;
+    char* bigger = static_cast<char*>(realloc(text_, grown));
+    if (!bigger) return false;
+    text_ = bigger;
+    capacity_ = grown;
+  }
+  memcpy(text_ + size_, p, n);
+  size_ += n;
+  return true;
+}
+
+bool WholeGzipSink::Finish() {
+  if (!Flush() || !file_) return false;
+  char* gz = nullptr;
+  size_t length = 0;
+  if (!GzipWhole(text_, size_, &gz, &length)) return false;
+  // The text is no longer needed: the file's buffers need not sit beside it.
+  free(text_);
+  text_ = nullptr;
+  size_ = capacity_ = 0;
+  bool written = fwrite(gz, 1, length, file_) == length;
+  free(gz);
+  return written;
+}
 
 }  // namespace kelp

@@ -12,6 +12,7 @@
 
 #include <new>
 
+#include "files/gzip_whole.h"
 #include "files/replace.h"
 #include "kelpdll.h"
 #include "output/sink.h"
@@ -25,10 +26,15 @@ bool SaveTo(const KelpDocument& doc, kelp::Sink& out) {
 
 bool Save(const KelpDocument& doc, const char* filename, kelp::FileFormat format) {
   if (!filename) return false;
+  // Compressed whole, a save makes its gzip bytes itself and writes them as a plain file.
+  bool whole = format == kelp::FileFormat::kGzip && kelp::CompressesWhole();
   kelp::ReplacingFile file;
-  if (file.Open(filename, format) != 0) return false;
+  if (file.Open(filename, whole ? kelp::FileFormat::kPlain : format) != 0) return false;
   bool written;
-  if (format == kelp::FileFormat::kPlain) {
+  if (whole) {
+    kelp::WholeGzipSink out(file.plain());
+    written = SaveTo(doc, out) && out.Finish();
+  } else if (format == kelp::FileFormat::kPlain) {
     kelp::FileSink out(file.plain());
     written = SaveTo(doc, out);
   } else {

@@ -74,6 +74,15 @@ TEST(GzipWhole, InflatesBackToTheText) {
   }
 }
 
+// zlib's writer names the system Unix; so do large texts, which zlib does not make.
+TEST(GzipWhole, HeaderNamesTheSystemAsZlibDoes) {
+  if (!kelp::CompressesWhole()) GTEST_SKIP() << "built without libdeflate";
+  std::string gz = Compressed(std::string(1u << 20, 'x'));
+  ASSERT_GT(gz.size(), 10u);
+  EXPECT_EQ(gz.substr(0, 4), std::string("\x1f\x8b\x08\x00", 4));  // no name, no extra
+  EXPECT_EQ(gz[9], 3);
+}
+
 TEST(GzipWhole, SmallTextsAreNeverLargerThanZlibsLevel9) {
   if (!kelp::CompressesWhole()) GTEST_SKIP() << "built without libdeflate";
   for (int seed = 0; seed < 300; ++seed) {
