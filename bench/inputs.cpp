@@ -110,13 +110,14 @@ Input Prose(size_t scale) {
   return in;
 }
 
-Input Deep(size_t scale) {
+// Chains of 100 to 199 levels, or of exactly `depth` levels when it is given.
+Input Deep(size_t scale, int depth = 0) {
   Random rng;
   Input in;
   in.name = "gen-deep.xml";
   std::string t = "<deep>";
   while (t.size() < scale) {
-    const int levels = 100 + static_cast<int>(rng.Below(100));
+    const int levels = depth ? depth : 100 + static_cast<int>(rng.Below(100));
     for (int d = 0; d < levels; ++d) t += "<n d=\"" + std::to_string(d) + "\">";
     t += rng.Sentence(3);
     for (int d = 0; d < levels; ++d) t += "</n>";
@@ -270,6 +271,40 @@ bool LoadPath(const std::string& path, Input* in) {
                                     : LoadDocument(path, BaseName(path), in);
   if (!ok) fprintf(stderr, "kelp_bench: no XML in %s\n", path.c_str());
   return ok;
+}
+
+std::vector<Input> Small() {
+  Input tiny;
+  tiny.name = "small-a/";
+  tiny.docs.assign(1000, "<a/>");
+  Random rng;
+  Input kb;
+  kb.name = "small-1kb/";
+  for (int d = 0; d < 1000; ++d) {
+    std::string t = "<?xml version=\"1.0\"?>\n<record id=\"" + std::to_string(d) + "\">\n";
+    while (t.size() < 960) {
+      t += "  <field name=\"" + rng.Word() + "\" type=\"" + rng.Word() + "\">" +
+           rng.Sentence(3 + rng.Below(6)) + "</field>\n";
+    }
+    kb.docs.push_back(t + "</record>\n");
+  }
+  std::vector<Input> inputs = {tiny, kb};
+  for (Input& in : inputs) {
+    for (const std::string& d : in.docs) in.bytes += d.size();
+    in.settle_each = false;
+  }
+  return inputs;
+}
+
+bool WriteLarge(const std::string& folder) {
+  for (size_t mb : {1, 10, 100, 1000}) {
+    Input in = Records(mb * 1000000);
+    in.name = "records-" + std::to_string(mb) + "mb.xml";
+    if (!WriteInputs({in}, folder)) return false;
+  }
+  Input deep = Deep(5000000, 200);
+  deep.name = "deep-200.xml";
+  return WriteInputs({deep}, folder);
 }
 
 std::vector<Input> Generate(size_t scale) {

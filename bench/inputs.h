@@ -16,6 +16,10 @@ struct Input {
   std::string name;
   std::vector<std::string> docs;  // each the whole text of one document
   size_t bytes = 0;               // the sum of their sizes
+  // Whether a timed loop makes glibc merge freed blocks after every document or once
+  // after the whole set: for documents of a few bytes the merge would cost more than
+  // the parse, and a host that reads many of them pays it no more often either.
+  bool settle_each = true;
 };
 
 // Every regular file in `folder` that holds XML (its first non-blank byte is '<',
@@ -30,6 +34,14 @@ bool LoadPath(const std::string& path, Input* in);
 // Deterministic documents of a few shapes (records with attributes, prose with
 // entities, deep nesting, many small documents), about `scale` bytes each.
 std::vector<Input> Generate(size_t scale);
+
+// Many small documents measured as sets: `<a/>` alone (small-a/) and documents of
+// about 1 kB (small-1kb/), where the cost per document shows beside the cost per byte.
+std::vector<Input> Small();
+
+// Writes generated records of 1, 10, 100 and 1000 MB (records-1mb.xml ...) and 5 MB
+// of chains 200 levels deep (deep-200.xml) into `folder`, one at a time.
+bool WriteLarge(const std::string& folder);
 
 // One element with `count` attributes: what the time to find repeated names grows with.
 Input ManyAttributes(int count);

@@ -151,4 +151,6 @@ bool PlainGzWrite(const std::string& text, const std::string& path) {
   return gzclose(gz) == Z_OK && ok;
 }
 
+void KelpRelease() { KelpReleaseMemory(); }
+
 }  // namespace bench

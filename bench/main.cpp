@@ -2,6 +2,10 @@
 // kelp_bench --instr=[destroy/|print/]LIBRARY FILE
 // kelp_bench --dump=FOLDER [--scale=BYTES]
 // kelp_bench --peak=LIBRARY PATH
+// kelp_bench --dump-large=FOLDER
+// kelp_bench --resident=LIBRARY FILE
+// Any of these with --kept-heap: glibc keeps the memory freed into its heap
+// (M_TRIM_THRESHOLD at its largest, M_MMAP_MAX 0), as a long-running host may set it.
 //
 // Without a folder the inputs are generated (see inputs.h); --dump writes them out as
 // files instead of measuring them. The gzip rows, whose compression work dwarfs the
@@ -23,11 +27,26 @@
 // peak resident size, and of the bytes live in malloc. Meant for a fresh process per
 // measurement, since freed memory a process keeps would serve the next build for free.
 //
+// --resident=LIBRARY builds the tree of FILE and prints the process's resident memory
+// less what the system may take back without asking (Rss less LazyFree, from
+// /proc/self/smaps_rollup) before, with the tree, right after it is destroyed, a second
+// and ten seconds later, for Kelp after KelpReleaseMemory, and after malloc_trim.
+//
+// --dump-large writes generated records of 1, 10, 100 and 1000 MB and a 5 MB file of
+// chains 200 levels deep (inputs.h). The parse+destroy rows count the minor page
+// faults of the timed loop (faults_per_mb, per MB of input); the threads-N rows run N
+// threads, each pinned to a CPU of its own, that parse and destroy the --threads-input
+// file (freedesktop.org.xml by default, or gen-records.xml) in turn, and report MB/s per
+// thread. The small-a/ and small-1kb/ sets (1000 documents of `<a/>` and of about 1 kB)
+// are measured whatever the inputs.
+//
 // Every library pays for the memory it frees: each timed destroy ends by asking for
 // one large block, which makes glibc merge the freed small blocks then and there. The
 // parse+destroy rows build and destroy each document in turn; the halves rows time the
 // two halves apart (bench/run shows them as the parse and destroy rows).
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,7 +54,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "alloc_count.h"
@@ -43,6 +66,7 @@
 #include "ops.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -101,10 +125,17 @@ bool CountHeap(benchmark::State& state, const Parser& parser, const Input& in) {
   return true;
 }
 
+long MinorFaults() {
+  rusage usage;
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
 // Each document built and destroyed in turn, as a program that loads one file after
 // another does.
 void ParseAndDestroy(benchmark::State& state, const Parser& parser, const Input& in) {
   if (!CountHeap(state, parser, in)) return;
+  const long faults = MinorFaults();
   for (auto _ : state) {
     for (const std::string& doc : in.docs) {
       // Const, so that the input-only barrier is used: the read-write one truncates
@@ -112,10 +143,78 @@ void ParseAndDestroy(benchmark::State& state, const Parser& parser, const Input&
       void* const tree = parser.build(doc);
       benchmark::DoNotOptimize(tree);
       parser.destroy(tree);
-      SettleHeap();
+      if (in.settle_each) SettleHeap();
     }
+    if (!in.settle_each) SettleHeap();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.bytes));
+  state.counters["faults_per_mb"] = static_cast<double>(MinorFaults() - faults) * 1e6 /
+                                    (static_cast<double>(state.iterations()) * in.bytes);
+}
+
+// `count` CPUs this process may run on, spread over those it has; fewer when it has
+// fewer. The machine has one hardware thread per core, so distinct CPUs are distinct
+// cores.
+std::vector<int> SpreadCpus(int count) {
+  cpu_set_t set;
+  std::vector<int> all;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) all.push_back(c);
+  }
+  std::vector<int> chosen;
+  if (static_cast<int>(all.size()) < count) return chosen;
+  for (int i = 0; i < count; ++i) chosen.push_back(all[all.size() * i / count]);
+  return chosen;
+}
+
+// `threads` threads, each pinned to a CPU of its own, each parsing and destroying the
+// document in turn; an iteration lasts as long as the slowest thread, and the rate is
+// that of one thread. Each thread builds one untimed tree first, so the timed rounds
+// see what a thread that keeps parsing sees.
+void Threads(benchmark::State& state, const Parser& parser, const Input& in, int threads) {
+  const std::vector<int> cpus = SpreadCpus(threads);
+  if (cpus.empty()) {
+    state.SkipWithError("not enough CPUs");
+    return;
+  }
+  const std::string& doc = in.docs[0];
+  const int rounds = std::max<int>(1, static_cast<int>(24e6 / static_cast<double>(doc.size())));
+  for (auto _ : state) {
+    std::vector<double> seconds(threads);
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+      running.emplace_back([&, t] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpus[t], &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        parser.destroy(parser.build(doc));
+        SettleHeap();
+        ready.fetch_add(1);
+        while (!go.load()) {
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r) {
+          void* const tree = parser.build(doc);
+          benchmark::DoNotOptimize(tree);
+          parser.destroy(tree);
+          SettleHeap();
+        }
+        seconds[t] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      });
+    }
+    while (ready.load() != threads) {
+    }
+    go.store(true);
+    for (std::thread& t : running) t.join();
+    state.SetIterationTime(*std::max_element(seconds.begin(), seconds.end()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * rounds *
+                          static_cast<int64_t>(doc.size()));
 }
 
 double ThreadSeconds() {
@@ -262,10 +361,22 @@ const Parser* FindParser(const bench::Ops& ops, const std::string& library) {
   return nullptr;
 }
 
-void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz_max) {
+void Register(const bench::Ops& ops, const std::vector<Input>& inputs, size_t gz_max,
+              const std::string& threads_input) {
   const Parser* kelp = FindParser(ops, "kelp");
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
+    if (in.name == threads_input && in.docs.size() == 1) {
+      for (const char* library : {"kelp", "pugixml"}) {
+        const Parser* p = FindParser(ops, library);
+        if (!p) continue;
+        for (int n : {1, 2, 4})
+          benchmark::RegisterBenchmark(
+              ("threads-" + std::to_string(n) + "/" + p->library + "/" + in.name).c_str(),
+              [p, &in, n](benchmark::State& s) { Threads(s, *p, in, n); })
+              ->UseManualTime();
+      }
+    }
     for (const Parser& p : ops.parsers) {
       benchmark::RegisterBenchmark(("parse+destroy/" + p.library + "/" + in.name).c_str(),
                                    [&p, &in](benchmark::State& s) { ParseAndDestroy(s, p, in); });
@@ -391,6 +502,58 @@ bool ResetPeakResident() {
   return fclose(f) == 0 && ok;
 }
 
+// Resident bytes less LazyFree; -1 when /proc does not tell.
+long long ResidentNotLazy() {
+  FILE* f = fopen("/proc/self/smaps_rollup", "r");
+  if (!f) return -1;
+  long long rss = -1, lazy = 0, kb;
+  char line[256];
+  while (fgets(line, sizeof line, f)) {
+    if (sscanf(line, "Rss: %lld kB", &kb) == 1) rss = kb * 1024;
+    if (sscanf(line, "LazyFree: %lld kB", &kb) == 1) lazy = kb * 1024;
+  }
+  fclose(f);
+  return rss < 0 ? -1 : rss - lazy;
+}
+
+int MeasureResident(const bench::Ops& ops, const std::string& library, const char* path) {
+  const Parser* parser = FindParser(ops, library);
+  if (!parser || !parser->tree) {
+    fprintf(stderr, "kelp_bench: no tree-building %s in this build\n", library.c_str());
+    return 2;
+  }
+  std::string text;
+  if (!bench::ReadFile(path, &text)) {
+    fprintf(stderr, "kelp_bench: cannot read %s\n", path);
+    return 2;
+  }
+  malloc_trim(0);
+  const double mb = 1024.0 * 1024.0;
+  printf("%s %s, %zu bytes; resident less LazyFree, MiB:\n", library.c_str(), path, text.size());
+  printf("  before the build       %10.1f\n", ResidentNotLazy() / mb);
+  void* tree = parser->build(text);
+  if (!tree) {
+    fprintf(stderr, "kelp_bench: %s rejects %s\n", library.c_str(), path);
+    return 1;
+  }
+  printf("  with the tree          %10.1f\n", ResidentNotLazy() / mb);
+  parser->destroy(tree);
+  SettleHeap();
+  printf("  right after destroy    %10.1f\n", ResidentNotLazy() / mb);
+  sleep(1);
+  printf("  a second later         %10.1f\n", ResidentNotLazy() / mb);
+  sleep(9);
+  printf("  ten seconds later      %10.1f\n", ResidentNotLazy() / mb);
+  if (library == "kelp") {
+    bench::KelpRelease();
+    printf("  after KelpReleaseMemory %9.1f\n", ResidentNotLazy() / mb);
+  }
+  // What is left is glibc's: the freed long strings, which it keeps until it trims.
+  malloc_trim(0);
+  printf("  after malloc_trim      %10.1f\n", ResidentNotLazy() / mb);
+  return 0;
+}
+
 int MeasurePeak(const bench::Ops& ops, const std::string& library, const char* path) {
   const Parser* parser = FindParser(ops, library);
   if (!parser || !parser->tree) {
@@ -430,7 +593,7 @@ int MeasurePeak(const bench::Ops& ops, const std::string& library, const char* p
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::string instr, dump, peak;
+  std::string instr, dump, peak, dump_large, threads_input, resident;
   std::vector<const char*> files;
   size_t scale = 4u << 20;
   size_t gz_max = 8u << 20;
@@ -439,6 +602,15 @@ int main(int argc, char** argv) {
       scale = strtoul(argv[i] + 8, nullptr, 10);
     } else if (strncmp(argv[i], "--gz-max=", 9) == 0) {
       gz_max = strtoul(argv[i] + 9, nullptr, 10);
+    } else if (strcmp(argv[i], "--kept-heap") == 0) {
+      mallopt(M_TRIM_THRESHOLD, -1);  // the largest threshold there is
+      mallopt(M_MMAP_MAX, 0);
+    } else if (strncmp(argv[i], "--resident=", 11) == 0) {
+      resident = argv[i] + 11;
+    } else if (strncmp(argv[i], "--dump-large=", 13) == 0) {
+      dump_large = argv[i] + 13;
+    } else if (strncmp(argv[i], "--threads-input=", 16) == 0) {
+      threads_input = argv[i] + 16;
     } else if (strncmp(argv[i], "--dump=", 7) == 0) {
       dump = argv[i] + 7;
     } else if (strncmp(argv[i], "--instr=", 8) == 0) {
@@ -463,6 +635,13 @@ int main(int argc, char** argv) {
     }
     return CountInstructions(ops, instr, files[0]);
   }
+  if (!resident.empty()) {
+    if (files.size() != 1) {
+      fprintf(stderr, "usage: kelp_bench --resident=LIBRARY FILE\n");
+      return 2;
+    }
+    return MeasureResident(ops, resident, files[0]);
+  }
   if (!peak.empty()) {
     if (files.size() != 1) {
       fprintf(stderr, "usage: kelp_bench --peak=LIBRARY PATH\n");
@@ -477,13 +656,21 @@ int main(int argc, char** argv) {
 
   std::vector<Input> inputs;
   if (!dump.empty()) return bench::WriteInputs(bench::Generate(scale), dump) ? 0 : 1;
+  if (!dump_large.empty()) return bench::WriteLarge(dump_large) ? 0 : 1;
   if (files.empty()) {
     inputs = bench::Generate(scale);
   } else if (!bench::LoadFolder(files[0], &inputs)) {
     return 2;
   }
-  // Measured whatever the inputs: how one element's attribute count scales.
+  // Measured whatever the inputs: how one element's attribute count scales, and the
+  // cost of small documents.
   inputs.push_back(bench::ManyAttributes(1000000));
+  for (Input& small : bench::Small()) inputs.push_back(std::move(small));
+  if (threads_input.empty()) {
+    threads_input = "gen-records.xml";
+    for (const Input& in : inputs)
+      if (in.name == "freedesktop.org.xml") threads_input = in.name;
+  }
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelp-bench-XXXXXX";
   std::vector<char> dir(pattern.begin(), pattern.end());
@@ -494,7 +681,7 @@ int main(int argc, char** argv) {
   }
   temp_dir = dir.data();
 
-  Register(ops, inputs, gz_max);
+  Register(ops, inputs, gz_max, threads_input);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   rmdir(temp_dir.c_str());

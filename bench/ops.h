@@ -47,6 +47,8 @@ bool PlainGzWrite(const std::string& text, const std::string& path);
 // The sizes of the heap blocks a Kelp tree holds, in document order: each node and
 // attribute object, and each string too long for its small buffer.
 std::vector<size_t> KelpBlockSizes(void* tree);
+// KelpReleaseMemory.
+void KelpRelease();
 // Kelp's printed form of a tree, as Print into a C stream writes it.
 std::string KelpPrinted(void* tree);
 
