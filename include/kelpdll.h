@@ -78,6 +78,13 @@
 /// deeper: destroying, copying, printing and visiting them do not recurse per level.
 const int KELP_MAX_DEPTH = 1000;
 
+/// Gives the memory the library keeps for nodes and attributes of trees that died back to
+/// the system now. Without it, up to 64 MiB of empty node memory stays ready for the next
+/// tree, and what a larger tree held is left to the system to reclaim when it needs the
+/// memory (see docs/performance.md). Trees still alive are untouched; any thread may call
+/// it at any time.
+KELP_API void KelpReleaseMemory();
+
 class KelpDocument;
 class KelpElement;
 class KelpComment;

@@ -2,7 +2,8 @@
 # Checks the layout of every C++ file against .clang-format, then builds and runs every
 # test three times: a normal release build, then a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where a leak or a UB report fails, then that build again
-# with assertions on.
+# with assertions on. Between them the thread tests of the node memory run under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,13 @@ run() {  # run DIR CMAKE-ARGS...
 }
 
 run build/release -DCMAKE_BUILD_TYPE=Release
+# ThreadSanitizer over the node memory's thread tests: one small build of one test
+# binary, so that every run checks the lock-free paths and the per-thread slabs.
+cmake -S . -B build/tsan -DKELP_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_TSAN=ON \
+  -DKELP_BUILD_TOOLS=OFF
+cmake --build build/tsan --target model_internal_tests -j"$jobs"
+TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 \
+  build/tsan/tests/model_internal_tests --gtest_filter='NodeMemoryThreads.*'
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON

@@ -42,10 +42,20 @@ constexpr int kClasses = static_cast<int>(kMaxSmall / kGranule);
 constexpr std::size_t kRegionSize = 64 * kSlabSize;        // slabs are cut from regions this large
 constexpr std::size_t kExtendBytes = 4096;                 // what a fresh slab links first
 constexpr std::size_t kMaxExtendBytes = 4 * kExtendBytes;  // and at most later
-// Empty slabs are kept for the next tree: unmapping them would make every parse fault its
-// pages in again. A thread that ends trims the cache to the smaller bound.
+// Empty slabs are kept for the next tree as they are, up to the larger bound: a tree that
+// fits needs no system call at all to reuse them. A thread that ends trims this cache to
+// the smaller bound.
 constexpr std::size_t kMaxCachedSlabs = 1024;  // 64 MiB
 constexpr std::size_t kMinCachedSlabs = 64;    // 4 MiB
+// Past the cache, empty slabs are given back with MADV_FREE, a batch at a time in runs of
+// neighbours, and kept mapped: the system takes their pages when it needs memory, and
+// until then the next large tree writes into them again without faulting a page in.
+constexpr std::size_t kBatchSlabs = 256;  // 16 MiB
+// Of the cached slabs, each thread keeps up to this many for itself: the next tree it
+// builds writes into memory its own core has in cache, without taking the global lock
+// for every slab. The bound above holds for all the stashes and the shared cache
+// together.
+constexpr std::size_t kStashSlabs = 512;  // 32 MiB
 
 // `owner` is &largeBlocks for a block above the largest size class.
 struct Slab : SlabFront {
@@ -97,6 +107,13 @@ struct Heap {
   std::atomic<bool> remotePending[kClasses] = {};  // per class, see the top of this file
   std::atomic<bool> orphaned{false};
   Heap* nextOrphan = nullptr;
+  Heap* nextHeap = nullptr;  // every heap made, under the global lock
+  // Empty slabs kept for this heap's thread, linked through `next`. The owner takes
+  // and adds them under `stashLock`, which is only ever taken alone or inside the global
+  // lock: KelpReleaseMemory and a thread that ends empty a stash into the shared cache.
+  pthread_mutex_t stashLock = PTHREAD_MUTEX_INITIALIZER;
+  Slab* stash = nullptr;
+  std::size_t stashCount = 0;
 };
 
 // The heap of every thread that has none yet (or any more): it never holds a slab, so
@@ -113,7 +130,10 @@ enum Mode { kUndecided, kPool, kGlobal };
 // destruction still find it whole.
 pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 Slab* cache = nullptr;  // empty slabs, linked through `next`
-std::size_t cachedSlabs = 0;
+// Changed under the lock; read without it to bound the stashes.
+std::atomic<std::size_t> cachedSlabs{0};
+std::atomic<std::size_t> stashedSlabs{0};  // in all stashes together
+Heap* heaps = nullptr;                     // every heap made, through nextHeap
 char* regionNext = nullptr;
 char* regionEnd = nullptr;
 Heap* orphans = nullptr;
@@ -163,54 +183,182 @@ void Drain(Slab* s) {
   }
 }
 
-// Slabs past the cache, given back to the system a batch at a time: a large tree frees
-// its slabs in the order it took them, mostly side by side, and unmapping a run at once
-// costs far less than a slab at a time. Until then they serve new slabs first.
-constexpr std::size_t kUnmapBatch = 64;  // 4 MiB
-Slab* unmapBatch[kUnmapBatch];
-std::size_t unmapCount = 0;
+// Slabs past the cache wait here, still resident, until a batch is full; they serve new
+// slabs first. A large tree frees its slabs mostly in the order it took them, so a
+// sorted batch is a few long runs, each one system call.
+Slab* batch[kBatchSlabs];
+std::size_t batchCount = 0;
 
-// Under the lock.
-void UnmapBatchLocked() {
-  std::sort(unmapBatch, unmapBatch + unmapCount);
-  for (std::size_t i = 0; i < unmapCount;) {
+// Runs of neighbouring slabs given back to the system and still mapped, in no order;
+// new slabs come from the last one. Grown with realloc, never shrunk.
+struct Run {
+  char* start;
+  std::size_t slabs;
+};
+Run* runs = nullptr;
+std::size_t runCount = 0;
+std::size_t runCapacity = 0;
+std::size_t releasedSlabs = 0;
+
+// MADV_FREE, where the kernel has it; else the pages are dropped at once.
+void GiveBack(char* start, std::size_t bytes, bool now) {
+#if defined(MADV_FREE)
+  if (!now && madvise(start, bytes, MADV_FREE) == 0) return;
+#endif
+  madvise(start, bytes, MADV_DONTNEED);
+}
+
+// Under the lock: records a run given back. Without room to record it, it is unmapped.
+void AddRunLocked(char* start, std::size_t slabs) {
+  if (runCount == runCapacity) {
+    std::size_t capacity = runCapacity ? 2 * runCapacity : 256;
+    Run* grown = static_cast<Run*>(std::realloc(runs, capacity * sizeof(Run)));
+    if (!grown) {
+      munmap(start, slabs * kSlabSize);
+      return;
+    }
+    runs = grown;
+    runCapacity = capacity;
+  }
+  runs[runCount++] = Run{start, slabs};
+  releasedSlabs += slabs;
+}
+
+// Under the lock: gives back the batch, in runs of neighbours; `now` drops the pages at
+// once instead of leaving them to the system.
+void FlushBatchLocked(bool now) {
+  std::sort(batch, batch + batchCount);
+  for (std::size_t i = 0; i < batchCount;) {
     std::size_t j = i + 1;
-    while (j < unmapCount && reinterpret_cast<char*>(unmapBatch[j]) ==
-                                 reinterpret_cast<char*>(unmapBatch[j - 1]) + kSlabSize)
+    while (j < batchCount &&
+           reinterpret_cast<char*>(batch[j]) == reinterpret_cast<char*>(batch[j - 1]) + kSlabSize)
       ++j;
-    munmap(unmapBatch[i], (j - i) * kSlabSize);
+    char* start = reinterpret_cast<char*>(batch[i]);
+    GiveBack(start, (j - i) * kSlabSize, now);
+    AddRunLocked(start, j - i);
     i = j;
   }
-  unmapCount = 0;
+  batchCount = 0;
 }
 
 // Under the lock.
-void UnmapLocked(Slab* s) {
-  unmapBatch[unmapCount++] = s;
-  if (unmapCount == kUnmapBatch) UnmapBatchLocked();
+void ToBatchLocked(Slab* s, bool now) {
+  batch[batchCount++] = s;
+  if (batchCount == kBatchSlabs) FlushBatchLocked(now);
+}
+
+std::size_t IdleSlabs() {
+  return cachedSlabs.load(std::memory_order_relaxed) + stashedSlabs.load(std::memory_order_relaxed);
+}
+
+// Under the lock: an empty slab no thread owns any more.
+void CacheLocked(Slab* s) {
+  if (IdleSlabs() < kMaxCachedSlabs) {
+    s->next = cache;
+    cache = s;
+    cachedSlabs.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  ToBatchLocked(s, false);
 }
 
 // Under the lock.
 void ReleaseLocked(Slab* s) {
   slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
-  if (cachedSlabs < kMaxCachedSlabs) {
-    s->next = cache;
-    cache = s;
-    ++cachedSlabs;
-    return;
+  CacheLocked(s);
+}
+
+// Under the lock: the stash of `heap` into the shared cache.
+void UnstashAllLocked(Heap* heap) {
+  pthread_mutex_lock(&heap->stashLock);
+  Slab* s = heap->stash;
+  std::size_t count = heap->stashCount;
+  heap->stash = nullptr;
+  heap->stashCount = 0;
+  pthread_mutex_unlock(&heap->stashLock);
+  stashedSlabs.fetch_sub(count, std::memory_order_relaxed);
+  while (s) {
+    Slab* next = s->next;
+    CacheLocked(s);
+    s = next;
   }
-  UnmapLocked(s);
+}
+
+// The owner, without the global lock: keeps an empty slab in its thread's stash; false
+// when the stash or all cached slabs together are at their bound.
+bool Stash(Heap* heap, Slab* s) {
+  if (IdleSlabs() >= kMaxCachedSlabs) return false;
+  pthread_mutex_lock(&heap->stashLock);
+  const bool room = heap->stashCount < kStashSlabs;
+  if (room) {
+    s->next = heap->stash;
+    heap->stash = s;
+    ++heap->stashCount;
+  }
+  pthread_mutex_unlock(&heap->stashLock);
+  if (!room) return false;
+  stashedSlabs.fetch_add(1, std::memory_order_relaxed);
+  slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
+  return true;
+}
+
+// The owner: a slab from its thread's stash, or null.
+Slab* Unstash(Heap* heap) {
+  pthread_mutex_lock(&heap->stashLock);
+  Slab* s = heap->stash;
+  if (s) {
+    heap->stash = s->next;
+    --heap->stashCount;
+  }
+  pthread_mutex_unlock(&heap->stashLock);
+  if (s) stashedSlabs.fetch_sub(1, std::memory_order_relaxed);
+  return s;
+}
+
+// Under the lock: empties the cache down to `keep` slabs into batches given back.
+void TrimCacheLocked(std::size_t keep, bool now) {
+  while (cachedSlabs.load(std::memory_order_relaxed) > keep) {
+    Slab* s = cache;
+    cache = s->next;
+    cachedSlabs.fetch_sub(1, std::memory_order_relaxed);
+    ToBatchLocked(s, now);
+  }
+  FlushBatchLocked(now);
+}
+
+// Under the lock: every empty slab the process holds goes back now, the runs given back
+// before included, and neighbouring runs are merged.
+void ReleaseAllLocked() {
+  TrimCacheLocked(0, true);
+  std::sort(runs, runs + runCount, [](const Run& a, const Run& b) { return a.start < b.start; });
+  std::size_t merged = 0;
+  for (std::size_t i = 0; i < runCount; ++i) {
+    // Those given back lazily are dropped now; doing it again to those just dropped costs
+    // a walk over pages that are no longer there.
+    GiveBack(runs[i].start, runs[i].slabs * kSlabSize, true);
+    if (merged && runs[merged - 1].start + runs[merged - 1].slabs * kSlabSize == runs[i].start)
+      runs[merged - 1].slabs += runs[i].slabs;
+    else
+      runs[merged++] = runs[i];
+  }
+  runCount = merged;
 }
 
 // Under the lock. A fresh region is mapped with room to spare and cut down to a
 // slab-aligned run, so every slab can be found by masking a block's address.
 Slab* TakeSlabLocked() {
-  if (unmapCount) return unmapBatch[--unmapCount];
+  if (batchCount) return batch[--batchCount];
   if (cache) {
     Slab* s = cache;
     cache = s->next;
-    --cachedSlabs;
+    cachedSlabs.fetch_sub(1, std::memory_order_relaxed);
     return s;
+  }
+  if (runCount) {
+    Run& run = runs[runCount - 1];
+    --releasedSlabs;
+    if (--run.slabs == 0) --runCount;
+    return reinterpret_cast<Slab*>(run.start + run.slabs * kSlabSize);
   }
   if (regionNext == regionEnd) {
     void* map = mmap(nullptr, kRegionSize + kSlabSize, PROT_READ | PROT_WRITE,
@@ -232,8 +380,8 @@ Slab* TakeSlabLocked() {
 }
 
 Slab* NewSlab(Heap* heap, int sizeClass) {
-  Slab* s;
-  {
+  Slab* s = Unstash(heap);
+  if (!s) {
     Locked hold;
     s = TakeSlabLocked();
   }
@@ -277,7 +425,7 @@ void Emptied(Heap* heap, Slab* s, bool locked) {
   list.Remove(s);
   if (locked) {
     ReleaseLocked(s);
-  } else {
+  } else if (!Stash(heap, s)) {
     Locked hold;
     ReleaseLocked(s);
   }
@@ -324,15 +472,10 @@ void OrphanHeap(void* arg) {
       }
     }
   }
+  UnstashAllLocked(heap);
   heap->nextOrphan = orphans;
   orphans = heap;
-  while (cachedSlabs > kMinCachedSlabs) {
-    Slab* s = cache;
-    cache = s->next;
-    --cachedSlabs;
-    UnmapLocked(s);
-  }
-  UnmapBatchLocked();
+  TrimCacheLocked(kMinCachedSlabs, false);
 }
 
 // A child of fork must not inherit the lock held by a thread it does not have.
@@ -364,6 +507,9 @@ Heap* AttachHeap() {
     void* raw = std::malloc(sizeof(Heap));
     if (!raw) return nullptr;
     heap = new (raw) Heap();
+    Locked hold;
+    heap->nextHeap = heaps;
+    heaps = heap;
   }
   threadHeap = heap;
   pthread_setspecific(heapKey, heap);
@@ -499,14 +645,43 @@ Usage CurrentUsage() noexcept {
   usage.slabBytes = slabBytes.load(std::memory_order_relaxed);
   usage.largeBytes = largeBytes.load(std::memory_order_relaxed);
   Locked hold;
-  usage.cachedBytes = (cachedSlabs + unmapCount) * kSlabSize;
+  usage.cachedBytes = (IdleSlabs() + batchCount) * kSlabSize;
+  usage.releasedBytes = releasedSlabs * kSlabSize;
   return usage;
+}
+
+void ReleaseCached() noexcept {
+  if (CurrentMode() != kPool) return;
+  Heap* heap = threadHeap;
+  // The calling thread's own empty slabs first: each class keeps one to serve the next
+  // allocation, and nothing else can give it back.
+  if (heap != &noHeap) {
+    for (int k = 0; k < kClasses; ++k) {
+      SizeClass& c = heap->classes[k];
+      if (heap->remotePending[k].exchange(false, std::memory_order_acquire)) CollectRemote(heap, c);
+      for (Slab* s = c.available.head; s;) {
+        Slab* next = s->next;
+        Drain(s);
+        if (s->used == 0) {
+          c.available.Remove(s);
+          Locked hold;
+          ReleaseLocked(s);
+        }
+        s = next;
+      }
+    }
+  }
+  Locked hold;
+  for (Heap* h = heaps; h; h = h->nextHeap) UnstashAllLocked(h);
+  ReleaseAllLocked();
 }
 
 }  // namespace node_memory
 }  // namespace kelp
 
 bool kelp_use_global_node_heap(void) noexcept { return kelp::node_memory::UseGlobalHeap(); }
+
+void KelpReleaseMemory() { kelp::node_memory::ReleaseCached(); }
 
 void* KelpBase::operator new(std::size_t size) {
   if (void* block = kelp::node_memory::Allocate(size)) return block;

@@ -9,9 +9,13 @@
 // - A block freed on a thread other than the one that allocated it goes onto its slab's
 //   lock-free remote list; the owning thread takes those blocks back when it runs short,
 //   so a tree built on one thread and destroyed on another does not make memory grow.
-// - A slab whose blocks are all free goes back to a process-wide cache, and past the
-//   cache to the system, a few MiB at a time. A thread that ends hands its slabs over
-//   (the next new thread adopts them) after giving its empty slabs back.
+// - A slab whose blocks are all free goes back to a process-wide cache of 64 MiB. Past
+//   the cache, slabs are given back with MADV_FREE in batches of neighbouring runs and
+//   stay mapped: the system reclaims their pages when it needs memory, and the next
+//   large tree reuses them without faulting them in. A thread that ends hands its slabs
+//   over (the next new thread adopts them) after giving its empty slabs back and
+//   trimming the cache to 4 MiB. ReleaseCached (KelpReleaseMemory) drops every cached
+//   page at once.
 // - A fresh slab links its blocks as it hands them out, so a small tree touches a page
 //   or so per size class rather than whole slabs.
 // - Blocks larger than the largest size class are separate allocations with a slab header
@@ -47,11 +51,16 @@ bool PoolInUse() noexcept;
 
 // What the allocator holds from the system, for tests and measurements.
 struct Usage {
-  std::size_t slabBytes;    // slabs owned by threads (in use or partly free)
-  std::size_t cachedBytes;  // empty slabs kept for reuse
-  std::size_t largeBytes;   // blocks above the largest size class
+  std::size_t slabBytes;      // slabs owned by threads (in use or partly free)
+  std::size_t cachedBytes;    // empty slabs kept for reuse
+  std::size_t largeBytes;     // blocks above the largest size class
+  std::size_t releasedBytes;  // empty slabs given back to the system, still mapped
 };
 Usage CurrentUsage() noexcept;
+
+// Gives every cached empty slab back to the system at once, and the calling thread's
+// empty slabs with them (KelpReleaseMemory).
+void ReleaseCached() noexcept;
 
 // The inline path of a free, for code that frees many blocks in a row (the teardown of
 // a tree): what the allocator's own Free does first, without the call.

@@ -241,6 +241,8 @@ const char* const kEntryPoints[] = {
     "KelpAttribute::NamespaceURI() const",
     "KelpAttribute::LocalName() const",
     "KelpAttribute::Prefix[abi:cxx11]() const",
+    // Node memory, beyond the original interface
+    "KelpReleaseMemory()",
 };
 
 // A test name that keeps overloads apart: "KelpNode::~KelpNode()" gives

@@ -142,6 +142,9 @@ static_assert(Has<std::istream& (*)(std::istream&, KelpNode&)>(&::operator>>), "
 static_assert(Has<std::ostream& (*)(std::ostream&, const KelpNode&)>(&::operator<<), "");
 static_assert(Has<S& (*)(S&, const KelpNode&)>(&::operator<<), "");
 
+// Node memory.
+static_assert(Has<void (*)()>(&::KelpReleaseMemory), "");
+
 // Paths and namespaces.
 using Matches = std::vector<KelpMatch>;
 static_assert(Has<bool (KelpPath::*)(const char*)>(&KelpPath::Compile), "");

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
 #include "model/node_memory.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -76,43 +78,6 @@ TEST(NodeMemory, EveryFormOfNewAndDeleteWorksOnNodes) {
   delete plain;
 }
 
-TEST(NodeMemory, TreesFreedOnAnotherThreadDoNotMakeMemoryGrow) {
-  if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
-  const std::string text = Sample(20000);
-  std::size_t base = HeldBytes();
-  std::size_t afterFirst = 0;
-  for (int round = 0; round < 40; ++round) {
-    KelpDocument* doc = Parsed(text);
-    std::thread([doc] { delete doc; }).join();
-    if (round == 0) afterFirst = HeldBytes();
-  }
-  // The parsing thread reuses what the other thread gave back: at most one tree's worth
-  // more than after the first round.
-  EXPECT_LE(HeldBytes(), afterFirst + (afterFirst - base) + (1u << 20));
-}
-
-TEST(NodeMemory, ATreeOutlivingItsThreadIsGivenBackWhenDestroyed) {
-  if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
-  const std::string text = Sample(20000);
-  std::size_t base = HeldBytes();
-  KelpDocument* doc = nullptr;
-  std::thread([&] { doc = Parsed(text); }).join();
-  EXPECT_GT(HeldBytes(), base + (1u << 20));
-  delete doc;
-  EXPECT_LE(HeldBytes(), base + (1u << 16));
-}
-
-TEST(NodeMemory, AThreadThatEndsGivesBackItsEmptySlabs) {
-  if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
-  const std::string text = Sample(20000);
-  std::size_t base = HeldBytes();
-  std::thread([&] {
-    for (int i = 0; i < 3; ++i) delete Parsed(text);
-  }).join();
-  EXPECT_LE(HeldBytes(), base + (1u << 16));
-  EXPECT_LE(nm::CurrentUsage().cachedBytes, std::size_t{4} << 20);
-}
-
 TEST(NodeMemory, FreedTreesReturnTheirSlabs) {
   if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
   std::size_t base = HeldBytes();
@@ -145,65 +110,93 @@ TEST(NodeMemory, ElementsGiveBackEveryAttribute) {
   EXPECT_LE(HeldBytes(), base + (1u << 18));
 }
 
-// Past the cache, empty slabs go back to the system (in batches); what is kept stays
-// usable, and memory taken again after that is whole.
-TEST(NodeMemory, SlabsPastTheCacheGoBackToTheSystem) {
+// Resident memory the system cannot take back without asking: resident pages less those
+// marked free but not yet reclaimed. -1 when /proc does not tell.
+long long ResidentBytes() {
+  FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+  if (!f) return -1;
+  long long rss = -1, lazy = 0, kb;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "Rss: %lld kB", &kb) == 1) rss = kb * 1024;
+    if (std::sscanf(line, "LazyFree: %lld kB", &kb) == 1) lazy = kb * 1024;
+  }
+  std::fclose(f);
+  return rss < 0 ? -1 : rss - lazy;
+}
+
+long MinorFaults() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Past the cache, empty slabs go back to the system in batches but stay mapped, so the
+// next large tree reuses them without faulting their pages in; KelpReleaseMemory drops
+// everything cached at once. What is kept stays usable, and memory taken again is whole.
+TEST(NodeMemory, SlabsPastTheCacheGoBackToTheSystemAndAreReusedInPlace) {
   if (!nm::PoolInUse()) GTEST_SKIP() << "blocks come from the global heap in this build";
   constexpr std::size_t kBlock = 512;
-  constexpr std::size_t kBlocks = (std::size_t{96} << 20) / kBlock;  // past the 64 MiB cache
+  constexpr std::size_t kBytes = std::size_t{192} << 20;  // three times the cache
+  constexpr std::size_t kBlocks = kBytes / kBlock;
+  constexpr long long kKept = (64 + 16 + 8) << 20;  // the cache, one batch, slack
   std::vector<void*> blocks(kBlocks);
-  for (int round = 0; round < 2; ++round) {
+  KelpReleaseMemory();  // what earlier tests left cached
+  const long long base = ResidentBytes();
+  long faults[3] = {};
+  for (int round = 0; round < 3; ++round) {
+    const long before = MinorFaults();
     for (std::size_t i = 0; i < kBlocks; ++i) {
       blocks[i] = nm::Allocate(kBlock);
       ASSERT_NE(blocks[i], nullptr);
       std::memset(blocks[i], round + 1, kBlock);
     }
+    faults[round] = MinorFaults() - before;
     for (std::size_t i = 0; i < kBlocks; i += 997)
       ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[kBlock - 1], round + 1);
+    if (base >= 0) {
+      EXPECT_GE(ResidentBytes(), base + static_cast<long long>(kBytes) * 9 / 10);
+    }
     for (void* p : blocks) nm::Free(p);
     nm::Usage u = nm::CurrentUsage();
-    EXPECT_LE(u.cachedBytes, std::size_t{72} << 20);  // the cache and one batch at most
+    EXPECT_LE(u.cachedBytes, std::size_t{80} << 20);
     EXPECT_LE(u.slabBytes, std::size_t{4} << 20);
+    EXPECT_GE(u.cachedBytes + u.releasedBytes, kBytes - (std::size_t{4} << 20));
+    if (base >= 0) {
+      EXPECT_LE(ResidentBytes(), base + kKept) << "round " << round;
+    }
+    if (round == 1) {
+      // Everything cached goes now, and the next round faults its pages in again.
+      KelpReleaseMemory();
+      EXPECT_EQ(nm::CurrentUsage().cachedBytes, 0u);
+      if (base >= 0) {
+        EXPECT_LE(ResidentBytes(), base + (8 << 20));
+      }
+    }
   }
+  // Reused in place: a fraction of the faults of the first round (the system may still
+  // have taken some pages back in between).
+  EXPECT_LE(faults[1], faults[0] / 4);
+  EXPECT_GE(faults[2], faults[0] / 2);
 }
 
-// Threads that allocate, hand blocks to each other and free them, while others end and
-// their heaps are adopted: every block stays whole and all memory comes back.
-TEST(NodeMemory, ThreadsSharingBlocksKeepThemWholeAndGiveThemBack) {
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 6;
-  constexpr int kBlocks = 5000;
-  std::size_t base = HeldBytes();
-  std::vector<std::vector<unsigned char*>> handed(kThreads);
-  for (int round = 0; round < kRounds; ++round) {
-    std::vector<std::thread> threads;
-    std::vector<std::vector<unsigned char*>> made(kThreads);
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&, t] {
-        // Free what the previous round's neighbour made, checking its contents.
-        for (unsigned char* p : handed[(t + 1) % kThreads]) {
-          std::size_t size = p[0] * 16u + 1;
-          for (std::size_t i = 1; i < size; ++i) ASSERT_EQ(p[i], p[0]);
-          nm::Free(p);
-        }
-        for (int i = 0; i < kBlocks; ++i) {
-          unsigned char tag = static_cast<unsigned char>((i * 7 + t + round) % 32);
-          std::size_t size = tag * 16u + 1;
-          unsigned char* p = static_cast<unsigned char*>(nm::Allocate(size));
-          ASSERT_NE(p, nullptr);
-          std::memset(p, tag, size);
-          made[t].push_back(p);
-        }
-      });
-    }
-    for (std::thread& t : threads) t.join();
-    handed = made;
+// Releasing the cached memory leaves every live tree whole, and allocation goes on.
+TEST(NodeMemory, ReleasingMemoryKeepsLiveTreesWhole) {
+  const std::string text = Sample(30000);
+  KelpDocument* kept = Parsed(text);
+  for (int i = 0; i < 3; ++i) {
+    delete Parsed(text);
+    KelpReleaseMemory();
   }
-  for (auto& list : handed)
-    for (unsigned char* p : list) nm::Free(p);
-  if (nm::PoolInUse()) {
-    EXPECT_LE(HeldBytes(), base + (1u << 16));
-  }
+  std::string printed, again;
+  printed << *kept;
+  delete kept;
+  KelpReleaseMemory();
+  KelpDocument* fresh = Parsed(text);
+  again << *fresh;
+  EXPECT_EQ(printed, again);
+  EXPECT_EQ(printed.size() > text.size() / 2, true);
+  delete fresh;
 }
 
 }  // namespace
