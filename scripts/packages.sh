@@ -3,7 +3,8 @@
 #   build  cmake, make, g++, zlib1g-dev: the library, the tool and the examples
 #   test   those, and libdeflate-dev (the gzip loads' fast path, tested when built),
 #          libgtest-dev, pkg-config (the installed-package test), clang-format (the
-#          layout check) and libxml2-dev (the comparisons with libxml2)
+#          layout check), clang (the build that really unloads the library) and
+#          libxml2-dev (the comparisons with libxml2)
 # Elsewhere than on Debian, or without root or sudo, it names what is missing and fails.
 # KELP_PACKAGES_ROOT names another root to look for the headers in (for its tests).
 need_packages() {
@@ -18,6 +19,7 @@ need_packages() {
     [ -f "$root/usr/include/gtest/gtest.h" ] || need+=(libgtest-dev)
     command -v pkg-config >/dev/null || need+=(pkg-config)
     command -v clang-format >/dev/null || need+=(clang-format)
+    command -v clang++ >/dev/null || need+=(clang)
     # The comparisons with libxml2's XPath and namespaces; skipped where it is absent.
     [ -f "$root/usr/include/libxml2/libxml/xpath.h" ] || need+=(libxml2-dev)
   fi

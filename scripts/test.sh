@@ -3,7 +3,7 @@
 # test three times: a normal release build, then a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, where a leak or a UB report fails, then that build again
 # with assertions on. Between them the thread tests of the node memory run under
-# ThreadSanitizer.
+# ThreadSanitizer, and the unload test in a clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +38,12 @@ cmake -S . -B build/tsan -DKELP_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKE
 cmake --build build/tsan --target model_internal_tests -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 \
   build/tsan/tests/model_internal_tests --gtest_filter='NodeMemoryThreads.*'
+# clang's build really unloads the library at dlclose (g++'s stays loaded through its
+# GNU-unique symbols), so the unload test runs there too.
+cmake -S . -B build/clang -DKELP_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++ -DKELP_BUILD_TOOLS=OFF
+cmake --build build/clang --target kelp_unload_host -j"$jobs"
+ctest --test-dir build/clang -R '^Unload\.' --output-on-failure
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON

@@ -482,8 +482,11 @@ void OrphanHeap(void* arg) {
 void BeforeFork() { pthread_mutex_lock(&lock); }
 void AfterFork() { pthread_mutex_unlock(&lock); }
 
+// Whether heapKey exists; set once, under keyOnce.
+bool keyMade = false;
+
 void MakeKey() {
-  pthread_key_create(&heapKey, OrphanHeap);
+  keyMade = pthread_key_create(&heapKey, OrphanHeap) == 0;
   pthread_atfork(BeforeFork, AfterFork, AfterFork);
 }
 
@@ -631,6 +634,72 @@ __attribute__((noinline)) void FreedToOwnSlab(SlabFront* front) noexcept {
   if (s->full) MakeAvailable(s->owner, s);
   if (s->used == 0) Emptied(s->owner, s, false);
 }
+
+namespace {
+
+// Unloading. A host may load the library (as a plugin's dependency, say), use it on
+// threads that live on, and unload it: nothing of it may stay behind. The thread-exit
+// hook would run unmapped code in every thread that ends later, its key would leak, and
+// so would every slab and heap. At exit the process takes all that with it, and other
+// threads may still be running in the library, so then only the key goes.
+//
+// Telling the two apart: a handler the library registers with atexit runs when the
+// process exits, before any library's destructors; when the library alone is unloaded
+// its handlers run only after its own destructors, among them AtUnload.
+std::atomic<bool> exiting{false};
+
+void MarkExiting() { exiting.store(true, std::memory_order_relaxed); }
+
+__attribute__((constructor)) void AtLoad() { std::atexit(MarkExiting); }
+
+// Under the lock: every slab and heap the library holds, unless a live block keeps it
+// (a tree the host never destroyed), back to the system for good.
+void UnmapAllLocked() {
+  for (Heap** link = &heaps; *link;) {
+    Heap* heap = *link;
+    UnstashAllLocked(heap);
+    bool holds = false;
+    for (SizeClass& c : heap->classes) {
+      for (SlabList* list : {&c.available, &c.full}) {
+        for (Slab* s = list->head; s;) {
+          Slab* next = s->next;
+          Drain(s);
+          if (s->used == 0) {
+            list->Remove(s);
+            ReleaseLocked(s);
+          } else {
+            holds = true;
+          }
+          s = next;
+        }
+      }
+    }
+    if (holds) {
+      link = &heap->nextHeap;
+    } else {
+      *link = heap->nextHeap;
+      pthread_mutex_destroy(&heap->stashLock);
+      std::free(heap);
+    }
+  }
+  orphans = nullptr;
+  ReleaseAllLocked();
+  for (std::size_t i = 0; i < runCount; ++i) munmap(runs[i].start, runs[i].slabs * kSlabSize);
+  std::free(runs);
+  runs = nullptr;
+  runCount = runCapacity = releasedSlabs = 0;
+  if (regionNext != regionEnd) munmap(regionNext, static_cast<std::size_t>(regionEnd - regionNext));
+  regionNext = regionEnd = nullptr;
+}
+
+__attribute__((destructor)) void AtUnload() {
+  if (keyMade) pthread_key_delete(heapKey);
+  if (exiting.load(std::memory_order_relaxed)) return;
+  Locked hold;
+  UnmapAllLocked();
+}
+
+}  // namespace
 
 bool UseGlobalHeap() noexcept {
   int expected = kUndecided;
