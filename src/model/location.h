@@ -11,6 +11,7 @@
 #endif
 
 #include "kelpdll.h"
+#include "model/memory_checker.h"
 
 namespace kelp {
 
@@ -60,9 +61,11 @@ class KelpParsingData {
 #if defined(__SSE2__)
 namespace kelp {
 
-// Whether the 16 bytes at `p` lie in `p`'s page (pages have 4096 bytes or more).
+// Whether the 16 bytes at `p` lie in `p`'s page (pages have 4096 bytes or more), and
+// may be read in one load: not under a memory checker, which would report the bytes
+// past the terminator (see memory_checker.h).
 inline bool BlockInPage(const char* p) {
-  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
+  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16 && !underMemoryChecker;
 }
 
 // The 16 bytes at `p`, in one load. REQUIRES: BlockInPage(p). They may lie past the

@@ -21,6 +21,7 @@
 #include <new>
 
 #include "kelpdll.h"
+#include "model/memory_checker.h"
 
 #include <sys/mman.h>
 
@@ -160,8 +161,9 @@ int CurrentMode() {
 #else
   int m = mode.load(std::memory_order_relaxed);
   if (m != kUndecided) return m;
+  // Under a memory checker the global heap, whose blocks the checker follows.
   int expected = kUndecided;
-  mode.compare_exchange_strong(expected, kPool);
+  mode.compare_exchange_strong(expected, underMemoryChecker ? kGlobal : kPool);
   return mode.load(std::memory_order_relaxed);
 #endif
 }

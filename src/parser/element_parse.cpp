@@ -26,6 +26,7 @@
 #include "kelpdll.h"
 #include "model/error.h"
 #include "model/location.h"
+#include "model/memory_checker.h"
 #include "parser/attribute_index.h"
 #include "parser/char_decode.h"
 #include "parser/parse_context.h"
@@ -46,7 +47,7 @@ __attribute__((no_sanitize_address)) inline bool NameAt(const char* p, const KEL
   const size_t n = name.size();
   if (n < 3) return n == 0 || (p[0] == name[0] && (n == 1 || p[1] == name[1]));
 #if defined(__SSE2__)
-  if (n < 16 && (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
+  if (n < 16 && (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16 && !kelp::underMemoryChecker) {
     const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
     const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, own)));
