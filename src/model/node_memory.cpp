@@ -40,7 +40,14 @@ namespace {
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kMaxSmall = 512;
 constexpr int kClasses = static_cast<int>(kMaxSmall / kGranule);
-constexpr std::size_t kRegionSize = 64 * kSlabSize;        // slabs are cut from regions this large
+constexpr std::size_t kRegionSize = 64 * kSlabSize;  // slabs are cut from regions this large
+// Once the threads hold this much, new regions ask for huge pages: a tree that large
+// walks far more pages than the TLB covers, and giving its memory back or faulting it
+// in costs a fraction as much per huge page. A small tree would take a whole huge page
+// for a few of its blocks, so it gets none: past the bound, what the huge pages of the
+// region in use may hold unused (4 MiB at most) is under 2 % of what the trees hold.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePagesFrom = std::size_t{256} << 20;
 constexpr std::size_t kExtendBytes = 4096;                 // what a fresh slab links first
 constexpr std::size_t kMaxExtendBytes = 4 * kExtendBytes;  // and at most later
 // Empty slabs are kept for the next tree as they are, up to the larger bound: a tree that
@@ -363,16 +370,21 @@ Slab* TakeSlabLocked() {
     return reinterpret_cast<Slab*>(run.start + run.slabs * kSlabSize);
   }
   if (regionNext == regionEnd) {
-    void* map = mmap(nullptr, kRegionSize + kSlabSize, PROT_READ | PROT_WRITE,
+    // Aligned to a huge page, so that the system can back it with huge pages.
+    void* map = mmap(nullptr, kRegionSize + kHugePage, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return nullptr;
     char* raw = static_cast<char*>(map);
-    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kSlabSize - 1) &
-                                          ~(kSlabSize - 1));
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) &
+                                          ~(kHugePage - 1));
     if (start != raw) munmap(raw, static_cast<std::size_t>(start - raw));
     char* tail = start + kRegionSize;
-    std::size_t tailSize = static_cast<std::size_t>(raw + kRegionSize + kSlabSize - tail);
+    std::size_t tailSize = static_cast<std::size_t>(raw + kRegionSize + kHugePage - tail);
     if (tailSize) munmap(tail, tailSize);
+#if defined(MADV_HUGEPAGE)
+    if (slabBytes.load(std::memory_order_relaxed) >= kHugePagesFrom)
+      madvise(start, kRegionSize, MADV_HUGEPAGE);
+#endif
     regionNext = start;
     regionEnd = tail;
   }
