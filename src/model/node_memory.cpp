@@ -58,7 +58,7 @@ constexpr std::size_t kMinCachedSlabs = 64;    // 4 MiB
 // Past the cache, empty slabs are given back with MADV_FREE, a batch at a time in runs of
 // neighbours, and kept mapped: the system takes their pages when it needs memory, and
 // until then the next large tree writes into them again without faulting a page in.
-constexpr std::size_t kBatchSlabs = 256;  // 16 MiB
+constexpr std::size_t kBatchSlabs = 64;  // 4 MiB
 // Of the cached slabs, each thread keeps up to this many for itself: the next tree it
 // builds writes into memory its own core has in cache, without taking the global lock
 // for every slab. The bound above holds for all the stashes and the shared cache
@@ -195,7 +195,8 @@ void Drain(Slab* s) {
 // Slabs past the cache wait here, still resident, until a batch is full; they serve new
 // slabs first. A large tree frees its slabs mostly in the order it took them, so a
 // sorted batch is a few long runs, each one system call.
-Slab* batch[kBatchSlabs];
+// Allocated when first needed: a process whose trees stay small never uses it.
+Slab** batch = nullptr;
 std::size_t batchCount = 0;
 
 // Runs of neighbouring slabs given back to the system and still mapped, in no order;
@@ -252,6 +253,13 @@ void FlushBatchLocked(bool now) {
 
 // Under the lock.
 void ToBatchLocked(Slab* s, bool now) {
+  if (!batch) batch = static_cast<Slab**>(std::malloc(kBatchSlabs * sizeof(Slab*)));
+  if (!batch) {
+    // No room to gather neighbours: this one goes back alone.
+    GiveBack(reinterpret_cast<char*>(s), kSlabSize, now);
+    AddRunLocked(reinterpret_cast<char*>(s), 1);
+    return;
+  }
   batch[batchCount++] = s;
   if (batchCount == kBatchSlabs) FlushBatchLocked(now);
 }
@@ -370,20 +378,22 @@ Slab* TakeSlabLocked() {
     return reinterpret_cast<Slab*>(run.start + run.slabs * kSlabSize);
   }
   if (regionNext == regionEnd) {
-    // Aligned to a huge page, so that the system can back it with huge pages.
-    void* map = mmap(nullptr, kRegionSize + kHugePage, PROT_READ | PROT_WRITE,
+    // A region that asks for huge pages is aligned to one, so that the system can back
+    // it with them.
+    const bool huge = slabBytes.load(std::memory_order_relaxed) >= kHugePagesFrom;
+    const std::size_t align = huge ? kHugePage : kSlabSize;
+    void* map = mmap(nullptr, kRegionSize + align, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return nullptr;
     char* raw = static_cast<char*>(map);
-    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) &
-                                          ~(kHugePage - 1));
+    char* start =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + align - 1) & ~(align - 1));
     if (start != raw) munmap(raw, static_cast<std::size_t>(start - raw));
     char* tail = start + kRegionSize;
-    std::size_t tailSize = static_cast<std::size_t>(raw + kRegionSize + kHugePage - tail);
+    std::size_t tailSize = static_cast<std::size_t>(raw + kRegionSize + align - tail);
     if (tailSize) munmap(tail, tailSize);
 #if defined(MADV_HUGEPAGE)
-    if (slabBytes.load(std::memory_order_relaxed) >= kHugePagesFrom)
-      madvise(start, kRegionSize, MADV_HUGEPAGE);
+    if (huge) madvise(start, kRegionSize, MADV_HUGEPAGE);
 #endif
     regionNext = start;
     regionEnd = tail;
@@ -701,6 +711,8 @@ void UnmapAllLocked() {
   for (std::size_t i = 0; i < runCount; ++i) munmap(runs[i].start, runs[i].slabs * kSlabSize);
   std::free(runs);
   runs = nullptr;
+  std::free(batch);
+  batch = nullptr;
   runCount = runCapacity = releasedSlabs = 0;
   if (regionNext != regionEnd) munmap(regionNext, static_cast<std::size_t>(regionEnd - regionNext));
   regionNext = regionEnd = nullptr;
