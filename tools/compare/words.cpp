@@ -16,6 +16,7 @@ const char kElementsDiffer[] = "elements differ";
 const char kJoinedAtMarkup[] = "words joined at inline markup";
 const char kJoinedInText[] = "words joined inside a text";
 const char kJoinedInside[] = "words joined: a space inside an inline element, at its edge, dropped";
+const char kJoinedBetween[] = "words joined: blank text between two inline elements dropped";
 const char kSplitAtMarkup[] = "words split at inline markup";
 const char kSplitInText[] = "words split inside a text";
 const char kSpacesMoved[] = "words joined and split";
@@ -116,27 +117,31 @@ bool IsSubsequence(const std::string& part, const std::string& whole) {
 }
 
 // Names what turned the words `a` of the source into the words `b` of the save.
-// `inner(i)` tells whether the space at a[i] stands inside a child element, at the
-// first or last place of its words.
-template <typename Inner>
-std::string Classify(const std::string& a, const std::string& b, bool mixed, Inner inner,
+// Where a space of the source's words stood among the element's children.
+enum class SpaceAt { kElsewhere, kInsideAChild, kBetweenTwoChildren };
+
+// `where(i)` tells where the space at a[i] stood.
+template <typename Where>
+std::string Classify(const std::string& a, const std::string& b, bool mixed, Where where,
                      const std::set<uint32_t>& characterReferences) {
   if (Without(a, ' ') == Without(b, ' ')) {
-    bool joined = false, split = false, outside = false;
+    bool joined = false, split = false, elsewhere = false, inside = false;
     for (size_t i = 0, j = 0; i < a.size() || j < b.size();) {
       if (i < a.size() && j < b.size() && a[i] == b[j]) {
         ++i;
         ++j;
       } else if (i < a.size() && a[i] == ' ') {
         joined = true;
-        outside = outside || !inner(i);
+        SpaceAt at = where(i);
+        elsewhere = elsewhere || at == SpaceAt::kElsewhere;
+        inside = inside || at == SpaceAt::kInsideAChild;
         ++i;
       } else {
         split = true;
         ++j;
       }
     }
-    if (joined && !split && !outside) return kJoinedInside;
+    if (joined && !split && !elsewhere) return inside ? kJoinedInside : kJoinedBetween;
     if (joined && !split) return mixed ? kJoinedAtMarkup : kJoinedInText;
     if (split && !joined) return mixed ? kSplitAtMarkup : kSplitInText;
     return kSpacesMoved;
@@ -210,9 +215,10 @@ size_t EntityReferencesMissing(const Words& source, const Words& saved) {
 
 const std::vector<std::string>& WordKinds() {
   static const std::vector<std::string> kinds = {
-      kJoinedAtMarkup, kJoinedInside,       kJoinedInText,       kSplitAtMarkup,   kSplitInText,
-      kSpacesMoved,    kSpelledToReference, kSpelledToCharacter, kReferenceToText, kCharacterLost,
-      kAbove127,       kWordsLost,          kWordsAdded,         kWordsDiffer,     kElementsDiffer};
+      kJoinedAtMarkup,     kJoinedInside,    kJoinedBetween, kJoinedInText,
+      kSplitAtMarkup,      kSplitInText,     kSpacesMoved,   kSpelledToReference,
+      kSpelledToCharacter, kReferenceToText, kCharacterLost, kAbove127,
+      kWordsLost,          kWordsAdded,      kWordsDiffer,   kElementsDiffer};
   return kinds;
 }
 
@@ -267,14 +273,18 @@ WordsChange CompareWords(const Words& source, const Words& saved,
     ++out.elementsChanged;
     const std::string& a = source.values[i];
     const std::string& b = saved.values[i];
-    auto inner = [&](size_t at) {
-      for (size_t c : children[i]) {
-        const std::pair<size_t, size_t>& s = source.spans[c];
-        if (s.first < s.second && (at == s.first || at + 1 == s.second)) return true;
+    auto where = [&](size_t at) {
+      const std::vector<size_t>& cs = children[i];
+      for (size_t k = 0; k < cs.size(); ++k) {
+        const std::pair<size_t, size_t>& s = source.spans[cs[k]];
+        if (s.first < s.second && (at == s.first || at + 1 == s.second))
+          return SpaceAt::kInsideAChild;
+        if (k + 1 < cs.size() && at == s.second && at + 1 == source.spans[cs[k + 1]].first)
+          return SpaceAt::kBetweenTwoChildren;
       }
-      return false;
+      return SpaceAt::kElsewhere;
     };
-    std::string kind = Classify(a, b, source.mixed[i], inner, characterReferences);
+    std::string kind = Classify(a, b, source.mixed[i], where, characterReferences);
     if (LosesReference(kind)) ++lost;
     Add(&out.kinds, kind, Detail(PathOf(source, i), a, b));
   }
