@@ -30,12 +30,13 @@
 ///   KELP_NO_ATTRIBUTE for a query); a query given a null output pointer returns
 ///   KELP_WRONG_TYPE and writes nothing.
 /// - Printing escapes text and attribute names and values: & < > " ' and bytes below
-///   0x20 become references. Stored text of the form «&name;» (an XML name) or
-///   «&#x...;» is written unchanged, as a reference: that is how the parser keeps
-///   references it does not expand, and how a caller writes one. The five predefined
-///   names are the exception: a parse always decodes them, so stored «&lt;» is text
-///   and is written «&amp;lt;» (store '<' for the character). A CDATA section that
-///   holds "]]>" is written as two sections split inside it, «]]]]><![CDATA[>».
+///   0x20 become references. Stored text that spells a reference is written as one
+///   only where the parser keeps such references as text: «&#x...;» in a document
+///   whose LegacyEncoding() is true, «&name;» (an XML name but the five predefined
+///   ones) in a document with a document type declaration. Everywhere else, and for a
+///   node outside any document, its '&' is escaped, so stored «&nbsp;» is written
+///   «&amp;nbsp;»: store the character itself (U+00A0) to write one. A CDATA section
+///   that holds "]]>" is written as two sections split inside it, «]]]]><![CDATA[>».
 /// - Rows and columns are reported counted from 1; 0 means "no position".
 /// - A tree is used by one thread at a time; different documents may be used on
 ///   different threads at once.
@@ -1155,6 +1156,14 @@ class KELP_API KelpDocument : public KelpNode {
   /// True when a parsed text began with a UTF-8 byte-order mark; saves then write one.
   bool UseBom() const { return useBom; }
 
+  /// True when the last parse read the text in a single-byte code page: it was given
+  /// KELP_ENCODING_LEGACY, or it was given KELP_ENCODING_UNKNOWN, the text began with no
+  /// UTF-8 byte-order mark and its first declaration named an encoding other than UTF-8. Such a
+  /// parse keeps a character reference it cannot store as a byte as its text («&#x2014;»), so the
+  /// writers write a stored «&#x...;» back as a reference in this document only. False for a new
+  /// document; copies carry it.
+  bool LegacyEncoding() const { return legacyEncoding; }
+
   /// The character encoding of the document's file (see KelpFileEncoding): set by every
   /// load and stream read into the document, UTF-8 for a new document, carried by
   /// copies, left alone by Parse. SaveFile and SaveFileGZ write the tree in it: UTF-16
@@ -1233,6 +1242,7 @@ class KELP_API KelpDocument : public KelpNode {
   size_t loadLimit = 0;
   KelpFileEncoding fileEncoding = KELP_FILE_UTF8;
   bool fileEncodingMark = false;
+  bool legacyEncoding = false;
   KELP_STRING fileCodePage;
 };
 

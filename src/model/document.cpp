@@ -88,6 +88,7 @@ void KelpDocument::CopyTo(KelpDocument* target) const {
   try {
     KelpNode::CopyTo(target);
     target->keepWhiteSpace = keepWhiteSpace;
+    target->legacyEncoding = legacyEncoding;
     target->loadLimit = loadLimit;
     target->fileCodePage = fileCodePage;
     target->fileEncoding = fileEncoding;

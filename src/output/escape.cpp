@@ -2,15 +2,18 @@
 //
 // Bytes are taken one at a time as unsigned values, so no encoding is assumed and
 // UTF-8 sequences (all bytes 0x80 and above) pass through intact. In order:
-// - "&#x" begins a hexadecimal character reference that the host wrote on purpose; it
-//   is copied raw up to (not including) the next ';', or up to the last byte when no
-//   ';' follows. Only the lower-case form is recognised.
-// - '&', an XML name and ';' is an entity reference, copied as it is: the parser keeps
-//   references it does not expand («&nbsp;», an entity of the internal subset) as
-//   text, and a save must write them back as they were read. The five predefined
-//   names are the exception: a parse always decodes them, so stored «&lt;» came from
-//   «&amp;lt;» (or a caller who could have stored '<') and is written so again;
-//   passing it through would make the saved text read back as '<'.
+// - Where character references are kept (a legacy document, whose parse keeps
+//   references above its code page as text), "&#x" begins one; it is copied raw up to
+//   (not including) the next ';', or up to the last byte when no ';' follows. Only the
+//   lower-case form is recognised.
+// - Where entity references are kept (a document with a document type declaration),
+//   '&', an XML name and ';' is one, copied as it is: the parser keeps references it
+//   does not expand («&nbsp;», an entity of the internal subset) as text, and a save
+//   must write them back as they were read. The five predefined names are the
+//   exception: a parse always decodes them, so stored «&lt;» came from «&amp;lt;» (or
+//   a caller who could have stored '<') and is written so again.
+// - Elsewhere a stored '&' can only have been read from «&amp;» (or stored by a
+//   program), and is written «&amp;» whatever follows it.
 // - & < > " and ' become the predefined entities, in text as well as in values.
 // - Bytes below 0x20, line ends and tabs included, become "&#xHH;" so that a value
 //   reads back with exactly the bytes it holds.
@@ -153,7 +156,7 @@ KELP_ALWAYS_INLINE size_t SkipPlain(const char* s, size_t i, size_t n, const uns
 }
 
 template <typename Out>
-void Escape(const char* s, size_t n, Out out) {
+void Escape(const char* s, size_t n, References keep, Out out) {
   static const char kHex[] = "0123456789ABCDEF";
   const unsigned char* of = kClasses.of;
   size_t i = 0;
@@ -164,7 +167,7 @@ void Escape(const char* s, size_t n, Out out) {
     if (i == n) break;
 
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '&' && i + 2 < n && s[i + 1] == '#' && s[i + 2] == 'x') {
+    if (c == '&' && keep.character && i + 2 < n && s[i + 1] == '#' && s[i + 2] == 'x') {
       // The ';' itself, or the last byte when there is none, is looked at again below.
       const void* semi = memchr(s + i + 1, ';', n - 1 - i);
       const size_t stop = semi ? static_cast<size_t>(static_cast<const char*>(semi) - s) : n - 1;
@@ -172,7 +175,7 @@ void Escape(const char* s, size_t n, Out out) {
       i = stop;
       continue;
     }
-    if (c == '&') {
+    if (c == '&' && keep.entity) {
       if (const size_t end = EntityReferenceEnd(s, i, n)) {
         out.Put(s + i, end - i);
         i = end;
@@ -194,11 +197,13 @@ void Escape(const char* s, size_t n, Out out) {
 
 }  // namespace
 
-void EncodeString(const KELP_STRING& str, KELP_STRING* out) {
-  Escape(str.data(), str.size(), StringOut{out});
+void EncodeString(const KELP_STRING& str, KELP_STRING* out, References keep) {
+  Escape(str.data(), str.size(), keep, StringOut{out});
 }
 
-void PutEscaped(Sink& out, const char* p, size_t n) { Escape(p, n, SinkOut{&out}); }
+void PutEscaped(Sink& out, const char* p, size_t n, References keep) {
+  Escape(p, n, keep, SinkOut{&out});
+}
 
 size_t PlainLength(const char* p, size_t n) { return SkipPlain(p, 0, n, kClasses.of); }
 

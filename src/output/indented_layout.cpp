@@ -8,7 +8,7 @@ namespace kelp {
 void IndentedLayout::StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                                   Content content) {
   LineStart();
-  PutStartTag(name, firstAttribute, out_);
+  PutStartTag(name, firstAttribute, keep_, out_);
   if (content == Content::kNone) {
     out_.Put(" />", 3);
   } else {
@@ -38,7 +38,7 @@ void IndentedLayout::Text(const KELP_STRING& text, bool cdata) {
   if (cdata)
     PutCdata(text, out_);
   else
-    PutPlainText(text, out_);
+    PutPlainText(text, keep_, out_);
   BreakAfter();
 }
 
@@ -61,8 +61,8 @@ void IndentedLayout::Declaration(const char* version, const char* encoding,
   BreakAfter();
 }
 
-KELP_FLATTEN bool WriteIndented(const KelpNode& node, int depth, Sink& out) {
-  IndentedLayout layout(depth, out);
+KELP_FLATTEN bool WriteIndented(const KelpNode& node, int depth, References keep, Sink& out) {
+  IndentedLayout layout(depth, keep, out);
   return FeedTree(node, layout);
 }
 

@@ -12,6 +12,7 @@
 #define KELP_OUTPUT_INDENTED_LAYOUT_H_
 
 #include "kelpdll.h"
+#include "output/escape.h"
 #include "output/events.h"
 #include "output/sink.h"
 
@@ -19,8 +20,8 @@ namespace kelp {
 
 class IndentedLayout final : public NodeEvents {
  public:
-  // Starts at nesting level `depth`.
-  IndentedLayout(int depth, Sink& out) : depth_(depth), out_(out) {}
+  // Starts at nesting level `depth`; keeps the references `keep` names.
+  IndentedLayout(int depth, References keep, Sink& out) : depth_(depth), keep_(keep), out_(out) {}
 
   void StartDocument() override { inDocument_ = true; }
   void EndDocument() override { inDocument_ = false; }
@@ -54,12 +55,13 @@ class IndentedLayout final : public NodeEvents {
   long long open_ = 0;    // elements entered and not yet left
   long long inline_ = 0;  // of those, how many are written inline (0: none)
   bool inDocument_ = false;
+  References keep_;
   Sink& out_;
 };
 
 // Writes `node` and its subtree in this layout at nesting level `depth`; false once a
 // write has failed. The bytes may still sit in the sink's buffer: the caller flushes.
-bool WriteIndented(const KelpNode& node, int depth, Sink& out);
+bool WriteIndented(const KelpNode& node, int depth, References keep, Sink& out);
 
 }  // namespace kelp
 

@@ -103,11 +103,13 @@ void KelpDeclaration::PrintGZ(void* gzFile, int /*depth*/, KELP_STRING* out) con
 }
 
 void KelpAttribute::Print(FILE* cfile, int /*depth*/, KELP_STRING* out) const {
-  PutToEach<kelp::FileSink>(cfile, out,
-                            [this](kelp::Sink& sink) { kelp::PutAttribute(*this, sink); });
+  PutToEach<kelp::FileSink>(cfile, out, [this](kelp::Sink& sink) {
+    kelp::PutAttribute(*this, kelp::KeptReferences(document), sink);
+  });
 }
 
 void KelpAttribute::PrintGZ(void* gzFile, int /*depth*/, KELP_STRING* out) const {
-  PutToEach<kelp::GzSink>(gzFile, out,
-                          [this](kelp::Sink& sink) { kelp::PutAttribute(*this, sink); });
+  PutToEach<kelp::GzSink>(gzFile, out, [this](kelp::Sink& sink) {
+    kelp::PutAttribute(*this, kelp::KeptReferences(document), sink);
+  });
 }

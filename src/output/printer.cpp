@@ -27,12 +27,14 @@ namespace {
 const int kFailed = INT_MIN;
 
 // Runs one hook of a KelpPrinter: its pieces go into a sink and reach `buffer` at once.
+// `node` says whose references are kept.
 template <typename Step>
 bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_STRING& lineBreak,
-          KELP_STRING* buffer, Step step) {
+          KELP_STRING* buffer, const KelpNode& node, Step step) {
   if (depth == kFailed) return false;
   kelp::StringSink out(buffer);
-  kelp::PrinterLayout layout(depth, inlineText, indent, lineBreak, out);
+  kelp::PrinterLayout layout(depth, inlineText, indent, lineBreak,
+                             kelp::KeptReferences(node.GetDocument()), out);
   step(layout);
   if (out.Flush()) return true;
   depth = kFailed;
@@ -62,51 +64,54 @@ bool KelpPrinterWalk::Print(const KelpNode& root, KelpPrinter& printer) {
   if (printer.depth == kFailed) return false;
   kelp::StringSink out(&printer.buffer);
   kelp::PrinterLayout layout(printer.depth, printer.inlineText, printer.indent, printer.lineBreak,
-                             out);
+                             kelp::KeptReferences(root.GetDocument()), out);
   if (kelp::WritePrinterLayout(root, layout) && out.Flush()) return true;
   printer.depth = kFailed;
   return false;
 }
 
 bool KelpPrinter::VisitEnter(const KelpElement& element, const KelpAttribute* firstAttribute) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
-    if (inlineText) layout.SetOpenInline(1);
-    layout.StartElement(element.ValueStr(), firstAttribute, kelp::ContentOf(element));
-  });
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, element,
+              [&](kelp::PrinterLayout& layout) {
+                if (inlineText) layout.SetOpenInline(1);
+                layout.StartElement(element.ValueStr(), firstAttribute, kelp::ContentOf(element));
+              });
 }
 
 bool KelpPrinter::VisitEnter(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::VisitExit(const KelpElement& element) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
-    // `depth` still counts this element.
-    if (inlineText && !element.NoChildren())
-      layout.SetOpenInline(InlineAround(element, depth - 1) ? 2 : 1);
-    layout.EndElement(element.ValueStr(), element.NoChildren());
-  });
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, element,
+              [&](kelp::PrinterLayout& layout) {
+                // `depth` still counts this element.
+                if (inlineText && !element.NoChildren())
+                  layout.SetOpenInline(InlineAround(element, depth - 1) ? 2 : 1);
+                layout.EndElement(element.ValueStr(), element.NoChildren());
+              });
 }
 
 bool KelpPrinter::VisitExit(const KelpDocument&) { return depth != kFailed; }
 
 bool KelpPrinter::Visit(const KelpUnknown& unknown) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, unknown,
               [&](kelp::PrinterLayout& layout) { layout.Unknown(unknown.ValueStr()); });
 }
 
 bool KelpPrinter::Visit(const KelpComment& comment) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, comment,
               [&](kelp::PrinterLayout& layout) { layout.Comment(comment.ValueStr()); });
 }
 
 bool KelpPrinter::Visit(const KelpText& text) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer,
+  return Hook(depth, inlineText, indent, lineBreak, &buffer, text,
               [&](kelp::PrinterLayout& layout) { layout.Text(text.ValueStr(), text.CDATA()); });
 }
 
 bool KelpPrinter::Visit(const KelpDeclaration& declaration) {
-  return Hook(depth, inlineText, indent, lineBreak, &buffer, [&](kelp::PrinterLayout& layout) {
-    layout.Declaration(declaration.Version(), declaration.Encoding(), declaration.Standalone());
-  });
+  return Hook(
+      depth, inlineText, indent, lineBreak, &buffer, declaration, [&](kelp::PrinterLayout& layout) {
+        layout.Declaration(declaration.Version(), declaration.Encoding(), declaration.Standalone());
+      });
 }
 
 // A failed print leaves the stream failed; the text written before the failure stays.

@@ -19,7 +19,7 @@ void PrinterLayout::Indent() {
 void PrinterLayout::StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                                  Content content) {
   if (inlineText_) {
-    PutStartTag(name, firstAttribute, out_);
+    PutStartTag(name, firstAttribute, keep_, out_);
     if (content == Content::kNone) {
       out_.Put(" />", 3);
     } else {
@@ -28,7 +28,7 @@ void PrinterLayout::StartElement(const KELP_STRING& name, const KelpAttribute* f
     }
   } else {
     Indent();
-    PutStartTag(name, firstAttribute, out_);
+    PutStartTag(name, firstAttribute, keep_, out_);
     switch (content) {
       case Content::kNone:
         out_.Put(" />", 3);
@@ -86,7 +86,7 @@ void PrinterLayout::Comment(const KELP_STRING& body) {
 }
 
 void PrinterLayout::Text(const KELP_STRING& text, bool cdata) {
-  Leaf([&] { cdata ? PutCdata(text, out_) : PutPlainText(text, out_); });
+  Leaf([&] { cdata ? PutCdata(text, out_) : PutPlainText(text, keep_, out_); });
 }
 
 void PrinterLayout::Declaration(const char* version, const char* encoding, const char* standalone) {

@@ -10,6 +10,7 @@
 #define KELP_OUTPUT_PRINTER_LAYOUT_H_
 
 #include "kelpdll.h"
+#include "output/escape.h"
 #include "output/events.h"
 #include "output/sink.h"
 
@@ -22,8 +23,13 @@ namespace kelp {
 class PrinterLayout final : public NodeEvents {
  public:
   PrinterLayout(int& depth, bool& inlineText, const KELP_STRING& indent,
-                const KELP_STRING& lineBreak, Sink& out)
-      : depth_(depth), inlineText_(inlineText), indent_(indent), lineBreak_(lineBreak), out_(out) {}
+                const KELP_STRING& lineBreak, References keep, Sink& out)
+      : depth_(depth),
+        inlineText_(inlineText),
+        indent_(indent),
+        lineBreak_(lineBreak),
+        keep_(keep),
+        out_(out) {}
 
   void StartDocument() override {}
   void EndDocument() override {}
@@ -51,6 +57,7 @@ class PrinterLayout final : public NodeEvents {
   bool& inlineText_;
   const KELP_STRING& indent_;
   const KELP_STRING& lineBreak_;
+  References keep_;
   Sink& out_;
 };
 

@@ -31,12 +31,12 @@ void PutField(Sink& out, const char* name, size_t nameLength, const char* value)
 
 }  // namespace
 
-void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, Sink& out) {
+void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, References keep, Sink& out) {
   out.Put('<');
   PutCString(out, name);
   for (const KelpAttribute* a = first; a; a = a->Next()) {
     out.Put(' ');
-    PutAttribute(*a, out);
+    PutAttribute(*a, keep, out);
   }
 }
 
@@ -60,12 +60,14 @@ void PutCdata(const KELP_STRING& content, Sink& out) {
   out.Put("]]>", 3);
 }
 
-void PutPlainText(const KELP_STRING& text, Sink& out) { PutEscaped(out, text.data(), text.size()); }
+void PutPlainText(const KELP_STRING& text, References keep, Sink& out) {
+  PutEscaped(out, text.data(), text.size(), keep);
+}
 
-void PutAttribute(const KelpAttribute& attribute, Sink& out) {
+void PutAttribute(const KelpAttribute& attribute, References keep, Sink& out) {
   const KELP_STRING& value = attribute.ValueStr();
   const KELP_STRING& name = attribute.NameString();
-  PutEscaped(out, name.data(), name.size());
+  PutEscaped(out, name.data(), name.size(), keep);
   out.Put('=');
   // Most values need no escaping, and so hold no double quote: one scan decides both.
   if (PlainLength(value.data(), value.size()) == value.size()) {
@@ -76,7 +78,7 @@ void PutAttribute(const KelpAttribute& attribute, Sink& out) {
   }
   const char quote = value.find('"') == KELP_STRING::npos ? '"' : '\'';
   out.Put(quote);
-  PutEscaped(out, value.data(), value.size());
+  PutEscaped(out, value.data(), value.size(), keep);
   out.Put(quote);
 }
 

@@ -9,13 +9,14 @@
 #define KELP_OUTPUT_TAGS_H_
 
 #include "kelpdll.h"
+#include "output/escape.h"
 #include "output/sink.h"
 
 namespace kelp {
 
 // "<name" and " name=\"value\"" for each attribute from `first` on; the caller closes
 // the tag with " />" or ">".
-void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, Sink& out);
+void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, References keep, Sink& out);
 // "</name>".
 void PutEndTag(const KELP_STRING& name, Sink& out);
 // "<!--body-->".
@@ -24,10 +25,11 @@ void PutComment(const KELP_STRING& body, Sink& out);
 void PutUnknown(const KELP_STRING& content, Sink& out);
 // "<![CDATA[content]]>".
 void PutCdata(const KELP_STRING& content, Sink& out);
-// The text, escaped.
-void PutPlainText(const KELP_STRING& text, Sink& out);
-// name="value", both escaped; apostrophes when the stored value holds a double quote.
-void PutAttribute(const KelpAttribute& attribute, Sink& out);
+// The text, escaped, keeping the references `keep` names.
+void PutPlainText(const KELP_STRING& text, References keep, Sink& out);
+// name="value", both escaped as text is; apostrophes when the stored value holds a
+// double quote.
+void PutAttribute(const KelpAttribute& attribute, References keep, Sink& out);
 // <?xml version="..." encoding="..." standalone="..." ?> with the empty fields left out.
 void PutDeclaration(const char* version, const char* encoding, const char* standalone, Sink& out);
 

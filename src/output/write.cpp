@@ -23,7 +23,26 @@ namespace {
 
 const char kByteOrderMark[3] = {'\xEF', '\xBB', '\xBF'};
 
+// Whether the document holds a document type declaration, which may declare entities:
+// the parse keeps it as unknown markup at the top level.
+bool HasDocumentType(const KelpDocument& document) {
+  for (const KelpNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+    if (node->Type() == KelpNode::UNKNOWN && node->ValueStr().compare(0, 8, "!DOCTYPE") == 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+References KeptReferences(const KelpDocument* document) {
+  References keep;
+  if (document) {
+    keep.character = document->LegacyEncoding();
+    keep.entity = HasDocumentType(*document);
+  }
+  return keep;
+}
 
 WriteSettings WriteSettings::Indented(int depth) {
   WriteSettings settings;
@@ -51,13 +70,14 @@ bool Write(const KelpNode& node, const WriteSettings& settings, Sink& out) {
     const KelpDocument* document = node.ToDocument();
     if (document && document->UseBom()) out.Put(kByteOrderMark, sizeof kByteOrderMark);
   }
+  const References keep = KeptReferences(node.GetDocument());
   if (settings.printerLayout) {
     int depth = 0;
     bool inlineText = false;
-    PrinterLayout layout(depth, inlineText, *settings.indent, *settings.lineBreak, out);
+    PrinterLayout layout(depth, inlineText, *settings.indent, *settings.lineBreak, keep, out);
     WritePrinterLayout(node, layout);
   } else {
-    WriteIndented(node, settings.depth, out);
+    WriteIndented(node, settings.depth, keep, out);
   }
   return out.Flush();
 }

@@ -5,6 +5,7 @@
 #define KELP_OUTPUT_WRITE_H_
 
 #include "kelpdll.h"
+#include "output/escape.h"
 #include "output/sink.h"
 
 namespace kelp {
@@ -29,6 +30,10 @@ struct WriteSettings {
 
 // Writes `node` and its subtree into `out` and flushes it. False when a write failed.
 bool Write(const KelpNode& node, const WriteSettings& settings, Sink& out);
+
+// The references a write keeps in the text of `document`, or of a node outside any
+// document (null): none.
+References KeptReferences(const KelpDocument* document);
 
 }  // namespace kelp
 

@@ -42,6 +42,12 @@ KelpEncoding SettledBy(const KelpNode* node, KelpEncoding encoding) {
   return KELP_ENCODING_LEGACY;
 }
 
+// Whether a parse in `encoding` keeps references above what it stores as bytes as
+// their text: the writers need to know (KelpDocument::LegacyEncoding).
+bool IsLegacy(KelpEncoding encoding) {
+  return encoding == KELP_ENCODING_LEGACY || encoding == kelp::kEncodingLatin1;
+}
+
 // The error a top-level node that failed without recording one stands for, or 0 for a
 // kind that always records its own.
 int SilentFailure(const KelpNode* node) {
@@ -69,6 +75,7 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       encoding = KELP_ENCODING_UTF8;
       useBom = true;
     }
+    legacyEncoding = IsLegacy(encoding);
 
     const bool hadChildren = firstChild != 0;
     bool markupRead = false;
@@ -97,6 +104,7 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
         errorLocation = node->location;
       }
       encoding = SettledBy(node, encoding);
+      legacyEncoding = IsLegacy(encoding);
 
       if (!p) break;
       // Input that ends right after a node is a complete parse: return the terminator,

@@ -45,7 +45,7 @@ const long long kMax = INT_MAX;
 TEST(DeepIndent, PrintIndentsLevelsBelowIntMax) {
   std::unique_ptr<KelpNode> a(El("a", {El("b", {El("c")}), El("d", {Cdata("x")})}));
   SpaceCounter out;
-  EXPECT_TRUE(kelp::WriteIndented(*a, INT_MAX - 1, out));
+  EXPECT_TRUE(kelp::WriteIndented(*a, INT_MAX - 1, {}, out));
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.text, Spaces(kMax - 1) + "<a>\n" + Spaces(kMax) + "<b>\n" + Spaces(kMax + 1) +
                           "<c />\n" + Spaces(kMax) + "</b>\n" + Spaces(kMax) +
@@ -58,7 +58,7 @@ TEST(DeepIndent, PrinterIndentsLevelsBelowIntMaxAndReturns) {
   int depth = INT_MAX - 1;
   bool inlineText = false;
   const std::string indent = "    ", lineBreak = "\n";
-  kelp::PrinterLayout layout(depth, inlineText, indent, lineBreak, out);
+  kelp::PrinterLayout layout(depth, inlineText, indent, lineBreak, {}, out);
   EXPECT_TRUE(kelp::WritePrinterLayout(*a, layout));
   ASSERT_TRUE(out.Flush());
   EXPECT_EQ(out.text, Spaces(kMax - 1) + "<a>\n" + Spaces(kMax) + "<b>\n" + Spaces(kMax + 1) +
@@ -72,7 +72,7 @@ TEST(DeepIndent, ShortAndMediumIndentsAreSpaces) {
   std::unique_ptr<KelpNode> a(El("a"));
   for (int depth : {1, 16, 17, 4096}) {
     SpaceCounter out;
-    EXPECT_TRUE(kelp::WriteIndented(*a, depth, out));
+    EXPECT_TRUE(kelp::WriteIndented(*a, depth, {}, out));
     ASSERT_TRUE(out.Flush());
     EXPECT_EQ(out.text, std::string(static_cast<size_t>(depth) * 4, ' ') + "<a />") << depth;
   }

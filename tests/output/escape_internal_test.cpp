@@ -111,7 +111,7 @@ TEST(PutEscaped, MatchesEncodeStringAcrossBufferBoundaries) {
   {
     kelp::StringSink sink(&got);
     sink.Put("", 0);
-    kelp::PutEscaped(sink, in.data(), in.size());
+    kelp::PutEscaped(sink, in.data(), in.size(), kelp::References::All());
     EXPECT_TRUE(sink.Flush());
   }
   EXPECT_EQ(got, "pre" + expected);
