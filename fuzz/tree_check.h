@@ -87,7 +87,10 @@ inline bool HoldsNul(const std::string& s) { return s.find('\0') != std::string:
 //   out of copies, because copying links each child with LinkEndChild, which refuses
 //   documents;
 // - an attribute with an empty name and an empty value in second or later place ends
-//   the attribute list, so a copy has only the attributes before it.
+//   the attribute list, so a copy has only the attributes before it;
+// - text or an attribute holding '&' may spell a reference, written as one only in a
+//   document that keeps such references (a legacy one, one with a document type
+//   declaration), so a copy that lands elsewhere writes it escaped.
 // Names and values holding a 0 byte are copied whole, so they are compared too.
 inline bool CopiesPrintAlike(const KelpNode* node) {
   std::vector<const KelpNode*> pending{node};
@@ -98,8 +101,11 @@ inline bool CopiesPrintAlike(const KelpNode* node) {
     if (const KelpElement* element = n->ToElement()) {
       for (const KelpAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         if (a->Next() == nullptr && a != element->LastAttribute()) return false;
+        if (a->NameString().find('&') != std::string::npos) return false;
+        if (a->ValueStr().find('&') != std::string::npos) return false;
       }
     }
+    if (n->ToText() && n->ValueStr().find('&') != std::string::npos) return false;
     for (const KelpNode* child = n->FirstChild(); child; child = child->NextSibling())
       pending.push_back(child);
   }
