@@ -6,11 +6,12 @@
 // total) and compresses about twice as fast; its level 9 is smaller by a further 0.2 %
 // but only 1.2 to 1.3 times as fast as zlib, and lower levels are 1 to 3 % larger. On
 // single small files either level can come out a few bytes larger: 127 of 648 icons,
-// and of 1,193 XML files of a Debian system and the W3C suite 88, all but two under
-// 8 kB. Texts up to 64 kB are therefore compressed by zlib too and the smaller kept,
-// which costs little where a text is that small. A larger one takes libdeflate's alone;
-// the two larger files there were a 259 kB and a 284 kB text, by 0.10 and 0.25 %
-// (tests/files/gzip_size_corpus_test.cpp holds the suite to that).
+// and 83 of 1,198 XML files of a Debian system and the W3C suite, all under 8 kB. Texts
+// up to 64 kB are therefore compressed by zlib too and the smaller kept, which costs
+// little where a text is that small. A larger one takes libdeflate's alone: none of
+// those files came out larger then (with the layout before mixed content was written
+// inline, a 284 kB text of the suite did, by 0.25 %), and
+// tests/files/gzip_size_corpus_test.cpp holds every file of the suite to it.
 #include "files/gzip_whole.h"
 
 #include <stdlib.h>

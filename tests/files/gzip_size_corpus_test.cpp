@@ -88,14 +88,10 @@ TEST(GzipSaveSize, NoLargerThanZlibsLevel9OnTheSuite) {
     ++files;
     total.saved += sizes.saved;
     total.zlib += sizes.zlib;
-    // Texts up to 64 kB are compressed both ways and the smaller kept; a larger one may
-    // come out larger by a hair (one file of the suite, a 284 kB text, by 0.25 %), but
-    // not by more than 0.5 %.
-    if (sizes.text <= (64u << 10)) {
-      EXPECT_LE(sizes.saved, sizes.zlib) << file;
-    } else {
-      EXPECT_LE(sizes.saved, sizes.zlib + sizes.zlib / 200) << file;
-    }
+    // Texts up to 64 kB are compressed both ways and the smaller kept; on the larger
+    // ones of the suite libdeflate's level alone is no larger either. A change of level
+    // or of the printed layout that makes one larger shows here.
+    EXPECT_LE(sizes.saved, sizes.zlib) << file << ", " << sizes.text << " bytes of text";
   }
   EXPECT_GT(files, 1000u);
   EXPECT_LE(total.saved, total.zlib);
