@@ -5,13 +5,14 @@
 // benchmark corpus (the printed MIME database 0.997x, the five large files 0.997x in
 // total) and compresses about twice as fast; its level 9 is smaller by a further 0.2 %
 // but only 1.2 to 1.3 times as fast as zlib, and lower levels are 1 to 3 % larger. On
-// single small files either level can come out a few bytes larger: 127 of 648 icons,
-// and 83 of 1,198 XML files of a Debian system and the W3C suite, all under 8 kB. Texts
-// up to 64 kB are therefore compressed by zlib too and the smaller kept, which costs
-// little where a text is that small. A larger one takes libdeflate's alone: none of
-// those files came out larger then (with the layout before mixed content was written
-// inline, a 284 kB text of the suite did, by 0.25 %), and
-// tests/files/gzip_size_corpus_test.cpp holds every file of the suite to it.
+// small files either level can come out a few bytes larger: 127 of 648 icons, and 83 of
+// 1,198 XML files of a Debian system and the W3C suite, all of them under 8 kB. There
+// libdeflate is hardly faster either (its set-up costs what the compression does), so
+// texts up to 16 kB are compressed by zlib's level 9, into the same bytes its gz writer
+// made of them before. Larger ones take libdeflate's level 8: none of those files came
+// out larger (with the layout before mixed content was written inline, a 284 kB text of
+// the suite did, by 0.25 %), and tests/files/gzip_size_corpus_test.cpp holds every file
+// of the suite to it.
 #include "files/gzip_whole.h"
 
 #include <stdlib.h>
@@ -29,22 +30,33 @@ namespace kelp {
 namespace {
 
 const int kLevel = 8;
+// Texts up to this size are compressed by zlib.
+const size_t kZlibUpTo = 16u << 10;
 const size_t kGzipOsByte = 9;
 const char kGzipOsUnix = 3;
-// Texts up to this size are compressed by zlib's level 9 as well.
-const size_t kCompareUpTo = 64u << 10;
 
-// zlib's level 9 in the gzip wrapper, as its gz writer makes it; 0 when it could not.
-size_t ZlibGzip(const char* text, size_t length, char* out, size_t room) {
+// zlib's level 9 in the gzip wrapper, as its gz writer makes it.
+bool ZlibGzip(const char* text, size_t length, char** out, size_t* outLength) {
   z_stream z = {};
-  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text));
-  z.avail_in = static_cast<uInt>(length);
-  z.next_out = reinterpret_cast<Bytef*>(out);
-  z.avail_out = static_cast<uInt>(room);
-  size_t made = deflate(&z, Z_FINISH) == Z_STREAM_END ? z.total_out : 0;
+  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  size_t room = deflateBound(&z, static_cast<uLong>(length));
+  char* buf = static_cast<char*>(realloc(nullptr, room));
+  bool made = false;
+  if (buf) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text));
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = static_cast<uInt>(room);
+    made = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  }
+  *outLength = z.total_out;
   deflateEnd(&z);
-  return made;
+  if (!made) {  // the bound is always room enough: only memory can fail
+    free(buf);
+    return false;
+  }
+  *out = buf;
+  return true;
 }
 
 }  // namespace
@@ -52,31 +64,20 @@ size_t ZlibGzip(const char* text, size_t length, char* out, size_t room) {
 bool CompressesWhole() { return true; }
 
 bool GzipWhole(const char* text, size_t length, char** out, size_t* outLength) {
+  if (length <= kZlibUpTo) return ZlibGzip(text, length, out, outLength);
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
   if (!compressor) return false;
   size_t room = libdeflate_gzip_compress_bound(compressor, length);
   char* buf = static_cast<char*>(realloc(nullptr, room));
   size_t made = buf ? libdeflate_gzip_compress(compressor, text, length, buf, room) : 0;
   libdeflate_free_compressor(compressor);
-  if (!made) {  // the bound is always room enough: only memory can fail
+  if (!made) {  // as above
     free(buf);
     return false;
   }
   // The header names the system as zlib's writer does here (Unix), not as unknown, so
   // that every file the library writes says the same.
   buf[kGzipOsByte] = kGzipOsUnix;
-  if (length <= kCompareUpTo) {
-    char* other = static_cast<char*>(realloc(nullptr, made));
-    // Room for fewer bytes than libdeflate's: zlib either does better or fails here.
-    size_t smaller = other ? ZlibGzip(text, length, other, made - 1) : 0;
-    if (smaller) {
-      free(buf);
-      buf = other;
-      made = smaller;
-    } else {
-      free(other);
-    }
-  }
   *out = buf;
   *outLength = made;
   return true;

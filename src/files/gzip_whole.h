@@ -17,9 +17,9 @@ bool CompressesWhole();
 
 // The gzip file (one member) of the `length` bytes at `text`, no larger than zlib's
 // writer at level 9 makes it on the texts this was measured on (see the comment of the
-// definition), in `*out` (from the C allocator, released with free) of `*outLength`
-// bytes. False when memory ran out, with nothing allocated; always false in a build
-// without libdeflate.
+// definition; a small text gets exactly zlib's bytes), in `*out` (from the C allocator,
+// released with free) of `*outLength` bytes. False when memory ran out, with nothing
+// allocated; always false in a build without libdeflate.
 bool GzipWhole(const char* text, size_t length, char** out, size_t* outLength);
 
 // The channel of a gzip save in a build that CompressesWhole(): holds what is written

@@ -83,6 +83,8 @@ TEST(GzipWhole, HeaderNamesTheSystemAsZlibDoes) {
   EXPECT_EQ(gz[9], 3);
 }
 
+// Where libdeflate would come out larger by a few bytes (37 of these 300 icons), small
+// texts take zlib's level 9.
 TEST(GzipWhole, SmallTextsAreNeverLargerThanZlibsLevel9) {
   if (!kelp::CompressesWhole()) GTEST_SKIP() << "built without libdeflate";
   for (int seed = 0; seed < 300; ++seed) {
@@ -90,6 +92,22 @@ TEST(GzipWhole, SmallTextsAreNeverLargerThanZlibsLevel9) {
     std::string gz = Compressed(text);
     EXPECT_LE(gz.size(), ZlibLevel9Size(text)) << "seed " << seed;
     EXPECT_EQ(Inflated(gz), text);
+  }
+}
+
+// Past the size where zlib takes over, both make a valid file of the text, of about
+// the size zlib's level 9 makes.
+TEST(GzipWhole, TextsAroundTheHandOverInflateBack) {
+  if (!kelp::CompressesWhole()) GTEST_SKIP() << "built without libdeflate";
+  std::string text;
+  for (int i = 0; text.size() < (40u << 10); ++i) text += Icon(i);
+  for (size_t size :
+       {size_t(16u << 10) - 1, size_t(16u << 10), size_t(16u << 10) + 1, size_t(40u << 10)}) {
+    std::string part = text.substr(0, size);
+    std::string gz = Compressed(part);
+    EXPECT_EQ(Inflated(gz), part) << size;
+    EXPECT_EQ(gz[9], 3) << size;
+    EXPECT_LE(gz.size(), ZlibLevel9Size(part) + ZlibLevel9Size(part) / 50) << size;
   }
 }
 
