@@ -12,6 +12,7 @@
 #include "query/evaluate.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <charconv>
@@ -281,7 +282,10 @@ void NameOf(const KelpMatch& m, bool local, Text* out) {
 
 class Evaluator {
  public:
-  void RunPath(const LocationPath& path, const KelpMatch& context, std::vector<KelpMatch>* result);
+  // With `limit`, the result may stop after that many nodes (the first ones in document
+  // order), where the last step can tell.
+  void RunPath(const LocationPath& path, const KelpMatch& context, std::vector<KelpMatch>* result,
+               size_t limit = SIZE_MAX);
 
  private:
   // ---- steps ----
@@ -308,10 +312,11 @@ class Evaluator {
     }
   }
 
-  void Children(const KelpMatch& c, const Step& step, std::vector<KelpMatch>* out) {
+  void Children(const KelpMatch& c, const Step& step, std::vector<KelpMatch>* out,
+                size_t limit = SIZE_MAX) {
     if (c.attribute) return;
     if (!step.positional) {
-      for (const KelpNode* n = c.node->FirstChild(); n; n = n->NextSibling())
+      for (const KelpNode* n = c.node->FirstChild(); n && out->size() < limit; n = n->NextSibling())
         if (NodePasses(step, n) && PassesAll(step, {n, nullptr})) out->push_back({n, nullptr});
       return;
     }
@@ -339,17 +344,17 @@ class Evaluator {
 
   // descendant::TEST[predicates] from every context, as one walk below each; contexts
   // inside an earlier one were walked with it. With `nested`, tells whether a match lies
-  // inside another (what a later step needs to know).
+  // inside another (what a later step needs to know); stops after `limit` matches.
   void Descendants(const std::vector<KelpMatch>& contexts, bool contexts_nest, const Step& step,
-                   std::vector<KelpMatch>* out, bool* nested) {
+                   std::vector<KelpMatch>* out, bool* nested, size_t limit) {
     if (step.test == Test::kName && !step.name.by_uri) {
       StoredName test{step.name.qname.data(), step.name.qname.size()};
-      if (nested) return Walk<true>(contexts, contexts_nest, step, test, out, nested);
-      return Walk<false>(contexts, contexts_nest, step, test, out, nested);
+      if (nested) return Walk<true>(contexts, contexts_nest, step, test, out, nested, limit);
+      return Walk<false>(contexts, contexts_nest, step, test, out, nested, limit);
     }
     AnyTest test{&step};
-    if (nested) return Walk<true>(contexts, contexts_nest, step, test, out, nested);
-    Walk<false>(contexts, contexts_nest, step, test, out, nested);
+    if (nested) return Walk<true>(contexts, contexts_nest, step, test, out, nested, limit);
+    Walk<false>(contexts, contexts_nest, step, test, out, nested, limit);
   }
 
   // The common test, "//name": the stored name compared in place.
@@ -369,7 +374,7 @@ class Evaluator {
 
   template <bool kTrackNesting, typename TestNode>
   void Walk(const std::vector<KelpMatch>& contexts, bool contexts_nest, const Step& step,
-            TestNode test, std::vector<KelpMatch>* out, bool* nested) {
+            TestNode test, std::vector<KelpMatch>* out, bool* nested, size_t limit) {
     const KelpNode* covered = nullptr;
     std::vector<const KelpNode*> open;  // matches the walk is inside
     const bool filter = !step.predicates.empty();
@@ -393,6 +398,7 @@ class Evaluator {
             if (child) open.push_back(node);
           }
           out->push_back({node, nullptr});
+          if (out->size() >= limit) return;
         }
         if (child) {
           node = child;
@@ -654,7 +660,7 @@ class Evaluator {
 };
 
 void Evaluator::RunPath(const LocationPath& path, const KelpMatch& context,
-                        std::vector<KelpMatch>* result) {
+                        std::vector<KelpMatch>* result, size_t limit) {
   std::vector<KelpMatch> current, next;
   if (path.absolute) {
     const KelpNode* root = context.node;
@@ -675,8 +681,11 @@ void Evaluator::RunPath(const LocationPath& path, const KelpMatch& context,
          target->axis == Axis::kAttribute)) {
       ++i;
       if (target->axis == Axis::kChild) {
-        // Whether matches nest matters only to a step that follows.
-        Descendants(current, nested, *target, &next, i + 1 < steps.size() ? &next_nested : nullptr);
+        // Whether matches nest matters only to a step that follows; the last step's
+        // matches come in document order, so it may stop at the limit.
+        bool last = i + 1 == steps.size();
+        Descendants(current, nested, *target, &next, last ? nullptr : &next_nested,
+                    last ? limit : SIZE_MAX);
       } else {
         std::vector<KelpMatch> all;
         SelfAndDescendants(current, nested, false, &all);
@@ -684,10 +693,13 @@ void Evaluator::RunPath(const LocationPath& path, const KelpMatch& context,
       }
     } else {
       switch (step.axis) {
-        case Axis::kChild:
-          for (const KelpMatch& c : current) Children(c, step, &next);
+        case Axis::kChild: {
+          size_t most = i + 1 == steps.size() && !nested ? limit : SIZE_MAX;
+          for (const KelpMatch& c : current)
+            if (next.size() < most) Children(c, step, &next, most);
           unsorted = next_nested = nested;
           break;
+        }
         case Axis::kAttribute:
           for (const KelpMatch& c : current) Attributes(c, step, &next);
           break;
@@ -722,17 +734,23 @@ void Evaluator::RunPath(const LocationPath& path, const KelpMatch& context,
 
 }  // namespace
 
-void Select(const Program& program, const KelpNode& context, std::vector<KelpMatch>* out) {
+void Select(const Program& program, const KelpNode& context, std::vector<KelpMatch>* out,
+            size_t limit) {
   out->clear();
   Evaluator evaluator;
   KelpMatch start{&context, nullptr};
-  if (program.paths.size() == 1) return evaluator.RunPath(program.paths[0], start, out);
+  if (program.paths.size() == 1) {
+    evaluator.RunPath(program.paths[0], start, out, limit);
+    if (out->size() > limit) out->resize(limit);
+    return;
+  }
   std::vector<KelpMatch> part;
   for (const LocationPath& path : program.paths) {
     evaluator.RunPath(path, start, &part);
     out->insert(out->end(), part.begin(), part.end());
   }
   SortInDocumentOrder(out);
+  if (out->size() > limit) out->resize(limit);
 }
 
 }  // namespace query

@@ -144,9 +144,14 @@ bool KelpNode::SelectNodes(const KelpPath& path, std::vector<KelpMatch>* matches
 }
 
 KelpMatch KelpNode::SelectNode(const KelpPath& path) const {
+  if (!path.Ok()) return KelpMatch{nullptr, nullptr};
   std::vector<KelpMatch> matches;
-  if (!SelectNodes(path, &matches) || matches.empty()) return KelpMatch{nullptr, nullptr};
-  return matches[0];
+  try {
+    kelp::query::Select(*path.program, *this, &matches, 1);
+  } catch (const std::bad_alloc&) {
+    return KelpMatch{nullptr, nullptr};
+  }
+  return matches.empty() ? KelpMatch{nullptr, nullptr} : matches[0];
 }
 
 bool KelpNode::CountNodes(const KelpPath& path, size_t* count) const {

@@ -185,6 +185,18 @@ TEST_P(Selects, WhatThePathSays) {
   EXPECT_EQ(Select(c.path), c.selects) << c.path;
 }
 
+// The first match, which may stop early, is always the first of all matches.
+TEST_P(Selects, FirstIsTheFirstOfAll) {
+  KelpPath path(GetParam().path);
+  std::vector<KelpMatch> all;
+  ASSERT_TRUE(doc_.SelectNodes(path, &all));
+  KelpMatch first = doc_.SelectNode(path);
+  if (all.empty())
+    EXPECT_FALSE(first);
+  else
+    EXPECT_EQ(first, all[0]) << Show(first) << " instead of " << Show(all[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Selects, ::testing::ValuesIn(kSelectCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -456,6 +468,13 @@ TEST(PathOrder, NestedMatches) {
   EXPECT_EQ(ids("//b/.."), "1 2 3");
   EXPECT_EQ(ids("//a/b[last()]"), "b2 b3 b4");
   EXPECT_EQ(ids("//b | //a"), "1 b1 2 b2 3 b3 b4");
+  for (const char* text : {"//a/b", "//a//b", "//a[1]", "//a//a", "//b/..", "//a/b[last()]",
+                           "//b | //a", "//a/a/b", "/a/a//b"}) {
+    std::vector<KelpMatch> all;
+    ASSERT_TRUE(doc.SelectNodes(KelpPath(text), &all));
+    ASSERT_FALSE(all.empty()) << text;
+    EXPECT_EQ(doc.SelectNode(KelpPath(text)), all[0]) << text;
+  }
 }
 
 }  // namespace
