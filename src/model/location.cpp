@@ -249,6 +249,9 @@ __attribute__((always_inline)) inline const char* Walk(const char* p, const char
                                                        bool utf8, int64_t* rowOut,
                                                        int64_t* colOut) {
 #if defined(__SSE2__)
+  // Under a memory checker, byte by byte (see memory_checker.h).
+  if (__builtin_expect(kelp::underMemoryChecker, 0))
+    return WalkScalar(p, now, tabsize, utf8, rowOut, colOut);
   int64_t row = *rowOut;
   int64_t col = *colOut;
   while (p < now) {

@@ -61,11 +61,11 @@ class KelpParsingData {
 #if defined(__SSE2__)
 namespace kelp {
 
-// Whether the 16 bytes at `p` lie in `p`'s page (pages have 4096 bytes or more), and
-// may be read in one load: not under a memory checker, which would report the bytes
-// past the terminator (see memory_checker.h).
+// Whether the 16 bytes at `p` lie in `p`'s page (pages have 4096 bytes or more). The
+// walks that read such blocks are not taken under a memory checker, which would report
+// the bytes past the terminator (see memory_checker.h).
 inline bool BlockInPage(const char* p) {
-  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16 && !underMemoryChecker;
+  return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16;
 }
 
 // The 16 bytes at `p`, in one load. REQUIRES: BlockInPage(p). They may lie past the
@@ -94,7 +94,8 @@ inline unsigned LineFeeds(__m128i v) {
 // the tabs that begin the next line may follow.
 inline bool KelpParsingData::StampShortSpan(const char* now, KelpEncoding encoding) {
   const uintptr_t span = static_cast<uintptr_t>(now - stamp);
-  if (span - 1 >= 16 || !kelp::BlockInPage(stamp) || tabsize < 1) return false;
+  if (span - 1 >= 16 || !kelp::BlockInPage(stamp) || tabsize < 1 || kelp::underMemoryChecker)
+    return false;
   const __m128i v = kelp::LoadBlock(stamp);
   const unsigned inSpan = (1u << span) - 1;
   const unsigned specials = kelp::SpecialBytes(v, encoding == KELP_ENCODING_UTF8) & inSpan;

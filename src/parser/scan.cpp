@@ -59,20 +59,17 @@ inline const char* RunStep(const char* p, char first, unsigned char stopMask, bo
 //
 // Under a memory checker the blocks are copied byte by byte up to the terminator, which
 // reads nothing past the text.
-template <typename StopsIn>
-__attribute__((noinline)) const char* FirstStopCopied(const char* p, StopsIn stopsIn) {
-  for (;; p += 16) {
-    alignas(16) char block[16] = {};
-    for (int i = 0; i < 16 && (block[i] = p[i]) != 0; ++i) {
-    }
-    const unsigned mask = stopsIn(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
-    if (mask) return p + __builtin_ctz(mask);
-  }
-}
-
 template <bool probeFirst, typename StopsIn>
 __attribute__((no_sanitize_address)) inline const char* FirstStop(const char* p, StopsIn stopsIn) {
-  if (__builtin_expect(underMemoryChecker, 0)) return FirstStopCopied(p, stopsIn);
+  if (__builtin_expect(underMemoryChecker, 0)) {
+    for (;; p += 16) {
+      alignas(16) char block[16] = {};
+      for (int i = 0; i < 16 && (block[i] = p[i]) != 0; ++i) {
+      }
+      const unsigned mask = stopsIn(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
+      if (mask) return p + __builtin_ctz(mask);
+    }
+  }
   if (probeFirst && (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
     const unsigned mask = stopsIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     if (mask) return p + __builtin_ctz(mask);
