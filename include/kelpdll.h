@@ -819,7 +819,8 @@ class KELP_API KelpElement : public KelpNode {
   ///@}
 
   /// The value of the first child when it is a text node (plain or CDATA), else "".
-  /// Never null.
+  /// Never null. Condensed text keeps one space where it meets a sibling, so for
+  /// «<p>Hello <b>world</b></p>» this is «Hello ».
   const char* GetText() const;
 
   // ---- namespaces (KelpElement) -------------------------------------------------------
@@ -873,14 +874,16 @@ class KELP_API KelpElement : public KelpNode {
   friend class KelpDocument;
 
   /// Reads the start tag of this element, at nesting depth `depth`: its name and its
-  /// attributes. Returns the position after its "/>" or '>' (then *hasContent is set),
-  /// or null. Errors go to `doc`. REQUIRES: p is neither white space nor the end.
+  /// attributes. Returns the position after its "/>" or '>', or null; *tag (0 before the
+  /// call) then tells whether content follows and what an xml:space attribute asks for.
+  /// Errors go to `doc`. REQUIRES: p is neither white space nor the end.
   KELP_LOCAL const char* ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                       int depth, KelpDocument* doc, bool* hasContent);
+                                       int depth, KelpDocument* doc, unsigned* tag);
   /// Reads the content after the start tag, and that of every element opened in it, up
   /// to and past this element's end tag; returns the position after it, or null.
+  /// `preserve`: the content is in the scope of xml:space="preserve".
   KELP_LOCAL const char* ReadContent(const char* in, KelpParsingData* data, KelpEncoding encoding,
-                                     int depth, KelpDocument* doc);
+                                     int depth, KelpDocument* doc, bool preserve);
 
   KelpAttributeSet attributeSet;
 
@@ -1184,9 +1187,15 @@ class KELP_API KelpDocument : public KelpNode {
 
   /// Whether later parses and loads of this document keep white space: every text keeps
   /// every byte, blank text between elements included, instead of being condensed. Off
-  /// by default; copies of the document carry it. The indented layouts write an element
-  /// that holds any text inline, so such a document saves with its own white space
-  /// wherever it has some.
+  /// by default; copies of the document carry it. Condensed text has each run of white
+  /// space made one space; a run at an edge of a text is dropped where the text meets
+  /// its element's start or end tag and kept as one space where it meets a sibling node
+  /// (element, comment, CDATA section, other markup), so «<p>Open the <b>menu</b> now</p>»
+  /// keeps «Open the » and « now»; text that is all white space is dropped. Whatever this
+  /// says, the content of an element with xml:space="preserve" keeps every byte, blank
+  /// text included, down to an element with xml:space="default". The indented layouts
+  /// write an element that holds any text inline, so such a document saves with its own
+  /// white space wherever it has some.
   ///@{
   void SetKeepWhiteSpace(bool keep) { keepWhiteSpace = keep; }
   bool KeepWhiteSpace() const { return keepWhiteSpace; }

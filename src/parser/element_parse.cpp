@@ -1,9 +1,12 @@
 // Elements and attributes.
 //
 // An element reads its name, its attributes up to "/>" or '>', then its content up to
-// the one end tag it accepts ("</name>", white space allowed only before the '>'). Content is
-// text, which is condensed and dropped when blank, and nodes found at a '<', each
-// identified and parsed in turn.
+// the one end tag it accepts ("</name>", white space allowed only before the '>').
+// Content is text and nodes found at a '<', each identified and parsed in turn. Text is
+// condensed: the white space at its edges is dropped at the element's own tags and kept
+// as one space next to a sibling, so that words never run together at inline markup,
+// and blank text is dropped; in the scope of xml:space="preserve" (or in a document
+// that keeps white space) it keeps every byte instead.
 //
 // The content of a whole subtree is read by one loop. A child element is linked as soon
 // as its start tag is read and, when it has content, becomes the element whose content
@@ -136,15 +139,18 @@ const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncodin
       kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, 0, 0, encoding);
       return 0;
     }
-    bool hasContent = false;
-    p = ParseStartTag(p, data, encoding, depth, doc, &hasContent);
-    if (!p || !hasContent) return p;
-    return ReadContent(p, data, encoding, depth, doc);
+    unsigned tag = 0;
+    p = ParseStartTag(p, data, encoding, depth, doc, &tag);
+    if (!p || !(tag & kelp::kStartTagHasContent)) return p;
+    const unsigned rule = tag & kelp::kStartTagSpaceRule;
+    const bool preserve = rule == kelp::kSpaceInherited ? kelp::PreservesSpace(parent)
+                                                        : rule == kelp::kSpacePreserved;
+    return ReadContent(p, data, encoding, depth, doc, preserve);
   });
 }
 
 const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                       int depth, KelpDocument* doc, bool* hasContent) {
+                                       int depth, KelpDocument* doc, unsigned* tag) {
   if (data) {
     data->Stamp(p, encoding);
     location = data->Cursor();
@@ -185,7 +191,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     }
 
     if (*p == '>') {
-      *hasContent = true;
+      *tag |= kelp::kStartTagHasContent;
       return p + 1;
     }
 
@@ -215,22 +221,101 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     }
     attributeSet.Add(attrib);
     names.Added(&attributeSet, attrib);
+    if (const unsigned rule = kelp::SpaceRuleOf(attrib->name, attrib->value))
+      *tag = (*tag & ~kelp::kStartTagSpaceRule) | rule;
   }
 }
 
+bool kelp::PreservesSpace(const KelpNode* node) {
+  for (; node; node = node->Parent()) {
+    const KelpElement* element = node->ToElement();
+    if (!element) return false;
+    if (const SpaceRule rule = SpaceRuleOf(element)) return rule == kSpacePreserved;
+  }
+  return false;
+}
+
+namespace {
+
+// How the text of an element's content is taken.
+const unsigned kTextKept = 1;       // byte for byte, blank text included
+const unsigned kTextCondensed = 2;  // white space condensed; else kept but blank text dropped
+
+unsigned TextMode(bool keepAll, bool preserve) {
+  if (keepAll || preserve) return kTextKept;
+  return kelp::condenseWhiteSpace ? kTextCondensed : 0;
+}
+
+// Where the read of an element's content stands with xml:space: the mode of the open
+// element's text, and the element at whose end the read stops (the element read) or
+// the rule of an inner element stops holding. An element's content follows its own
+// xml:space, else its parent's. A document without such rules below the element read
+// pays one test per element that has content, and nothing per text; the test at an end
+// tag is the one that ends the read anyway.
+struct SpaceState {
+  unsigned mode;
+  KelpElement* boundary;
+};
+
+// The state once `boundary`, an element below `reading` whose rule held, has closed:
+// the rule of the nearest element above it that has one, up to `reading`, else `outer`.
+// The walk is as long as the nesting between two elements with rules.
+SpaceState RuleAbove(KelpElement* boundary, KelpElement* reading, SpaceState outer, bool keepAll) {
+  for (KelpNode* node = boundary->Parent(); node != reading; node = node->Parent()) {
+    KelpElement* element = node->ToElement();
+    if (const kelp::SpaceRule rule = kelp::SpaceRuleOf(element))
+      return {TextMode(keepAll, rule == kelp::kSpacePreserved), element};
+  }
+  return outer;
+}
+
+// The states that the open elements with rules replaced, innermost last: the first few
+// are kept, deeper ones are found again by walking up when their element closes. Fixed
+// in size and trivially destroyed, so the read's loop keeps its registers. Out of line,
+// as the read seldom comes here.
+class SpaceStack {
+ public:
+  // `next`, the state of an element just opened with a rule, replaces `current`.
+  __attribute__((noinline, cold)) SpaceState Open(SpaceState current, SpaceState next) {
+    if (depth_ < kKept) saved_[depth_] = current;
+    ++depth_;
+    return next;
+  }
+  // The element that set `current` closes.
+  __attribute__((noinline, cold)) SpaceState Close(SpaceState current, KelpElement* reading,
+                                                   SpaceState outer, bool keepAll) {
+    --depth_;
+    if (depth_ < kKept) return saved_[depth_];
+    return RuleAbove(current.boundary, reading, outer, keepAll);
+  }
+
+ private:
+  static const int kKept = 8;
+  SpaceState saved_[kKept];
+  int depth_ = 0;
+};
+
+}  // namespace
+
 const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                     int depth, KelpDocument* doc) {
+                                     int depth, KelpDocument* doc, bool preserve) {
   // The innermost open element and its depth; the open elements above it are its
   // parents up to this one.
   KelpElement* open = this;
   int openDepth = depth;
-  const bool condense = kelp::CondensesText(doc);
-  const bool keepBlank = doc && doc->KeepWhiteSpace();
+  // How text is read: byte for byte when the document keeps white space or an
+  // xml:space="preserve" is in force, else condensed (unless a test turned condensing
+  // off).
+  const bool keepAll = doc && doc->KeepWhiteSpace();
+  const SpaceState outer = {TextMode(keepAll, preserve), this};
+  SpaceState space = outer;
+  SpaceStack spaces;
   const char* beforeSpace = p;
   p = kelp::SkipWhiteSpace(p, encoding);
 
   while (p && *p) {
-    if (*p != '<' || (keepBlank && p != beforeSpace)) {
+    if (*p != '<' || ((space.mode & kTextKept) && p != beforeSpace)) {
+      const unsigned mode = space.mode;
       KelpText* text = new (std::nothrow) KelpText("");
       if (!text) {
         kelp::RecordError(doc, KELP_ERROR_OUT_OF_MEMORY, 0, 0, encoding);
@@ -239,13 +324,21 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       // As for a node identified at a '<': its parse finds the document through it
       // even without parsing data, to report memory that runs out.
       text->parent = open;
-      // Text here never starts at a '<', so it is never a CDATA section.
-      const char* start = condense ? p : beforeSpace;
+      // Text here never starts at a '<', so it is never a CDATA section. Condensed, the
+      // white space before it is dropped right after the start tag (the element has no
+      // child yet) and one space after a sibling; the text is then located where that
+      // white space begins, as it is when white space is kept.
+      const bool condense = mode & kTextCondensed;
+      const char* start = condense && !(p != beforeSpace && open->lastChild &&
+                                        kelp::HoldsWhiteSpace(beforeSpace, p))
+                              ? p
+                              : beforeSpace;
       p = kelp::ReportingOutOfMemory(doc, [&] {
-        return kelp::ReadPlainText(start, data, encoding, condense, &text->location, &text->value);
+        return kelp::ReadElementText(start, data, encoding, condense, &text->location,
+                                     &text->value);
       });
       // Nodes made here are fresh, so they link without the checks of LinkEndChild.
-      if (!keepBlank && kelp::IsBlank(text->ValueStr()))
+      if (!(mode & kTextKept) && kelp::IsBlank(text->ValueStr()))
         delete text;
       else
         open->LinkAfter(text, open->lastChild);
@@ -256,7 +349,10 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
         return 0;
       }
       p = end;
-      if (open == this) return p;
+      if (open == space.boundary) {
+        if (open == this) return p;
+        space = spaces.Close(space, this, outer, keepAll);
+      }
       open = static_cast<KelpElement*>(open->parent);
       --openDepth;
     } else {
@@ -276,11 +372,15 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       }
       open->LinkAfter(node, open->lastChild);
       if (child) {
-        bool hasContent = false;
-        p = child->ParseStartTag(p, data, encoding, openDepth + 1, doc, &hasContent);
-        if (p && hasContent) {
+        unsigned tag = 0;
+        p = child->ParseStartTag(p, data, encoding, openDepth + 1, doc, &tag);
+        if (p && (tag & kelp::kStartTagHasContent)) {
           open = child;
           ++openDepth;
+          if (tag != kelp::kStartTagHasContent)  // an xml:space rule
+            space = spaces.Open(space, {TextMode(keepAll, (tag & kelp::kStartTagSpaceRule) ==
+                                                              kelp::kSpacePreserved),
+                                        child});
         }
       } else {
         p = node->Parse(p, data, encoding);

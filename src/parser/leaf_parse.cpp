@@ -30,8 +30,11 @@ const char* KelpText::Parse(const char* p, KelpParsingData* data, KelpEncoding e
   KelpDocument* doc = kelp::DocumentOf(this, data);
   return kelp::ReportingOutOfMemory(doc, [&]() -> const char* {
     const bool startsCdata = p && *p == '<' && kelp::StringEqual(p, kCdataStart, false, encoding);
+    // Parsed on its own, a text knows nothing of its siblings: both edges are trimmed.
     if (!cdata && !startsCdata)
-      return kelp::ReadPlainText(p, data, encoding, kelp::CondensesText(doc), &location, &value);
+      return kelp::ReadPlainText(p, data, encoding,
+                                 kelp::CondensesText(doc) && !kelp::PreservesSpace(parent),
+                                 &location, &value);
 
     value.clear();
     if (data && p) {

@@ -3,6 +3,7 @@
 #ifndef KELP_PARSER_PARSE_CONTEXT_H_
 #define KELP_PARSER_PARSE_CONTEXT_H_
 
+#include <cstring>
 #include <new>
 
 #include "kelpdll.h"
@@ -69,9 +70,9 @@ inline void RecordErrorAt(KelpDocument* doc, int err, const char* pos, const Kel
   RecordError(doc, err, pos, &at);
 }
 
-// Reads plain text at `p` up to the next '<' (condensed when `condense`) into *value
-// and stamps *location where it starts: a text node's parse, which element content
-// calls directly for the text between its children. May throw std::bad_alloc.
+// Reads plain text at `p` up to the next '<' into *value and stamps *location where it
+// starts: a text node's parse, and top-level text. Condensed when `condense`, both edges
+// trimmed; else every byte is kept. May throw std::bad_alloc.
 inline const char* ReadPlainText(const char* p, KelpParsingData* data, KelpEncoding encoding,
                                  bool condense, KelpCursor* location, KELP_STRING* value) {
   if (data && p) {
@@ -80,6 +81,53 @@ inline const char* ReadPlainText(const char* p, KelpParsingData* data, KelpEncod
   }
   return ReadTextUntil(p, value, condense, "<", false, encoding);
 }
+
+// ReadPlainText for the text between an element's children, whose edges keep their
+// white space as one space where they meet a sibling (ReadContentText) when condensed.
+inline const char* ReadElementText(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                   bool condense, KelpCursor* location, KELP_STRING* value) {
+  if (data && p) {
+    data->Stamp(p, encoding);
+    *location = data->Cursor();
+  }
+  if (condense) return ReadContentText(p, value, encoding);
+  return ReadTextUntil(p, value, false, "<", false, encoding);
+}
+
+// What a start tag's xml:space attribute asks of the element's content: kept byte for
+// byte ("preserve"), condensed again ("default"), or, for any other value or none, what
+// the element's parent does.
+enum SpaceRule { kSpaceInherited = 0, kSpacePreserved = 1, kSpaceDefault = 2 };
+
+// What ParseStartTag tells of a start tag besides its end: the SpaceRule of its
+// attributes in the low bits, and whether content follows.
+const unsigned kStartTagSpaceRule = 3;
+const unsigned kStartTagHasContent = 4;
+
+// The rule an xml:space attribute's `value` sets.
+inline SpaceRule SpaceRuleOf(const char* value) {
+  if (strcmp(value, "preserve") == 0) return kSpacePreserved;
+  if (strcmp(value, "default") == 0) return kSpaceDefault;
+  return kSpaceInherited;
+}
+
+// The rule an attribute of `name` and `value` sets, kSpaceInherited for any but
+// xml:space. Called for every attribute of a start tag: most names fail the length
+// test.
+inline SpaceRule SpaceRuleOf(const KELP_STRING& name, const KELP_STRING& value) {
+  if (name.size() != 9 || name.compare(0, 9, "xml:space") != 0) return kSpaceInherited;
+  return SpaceRuleOf(value.c_str());
+}
+
+// The rule of `element`'s own xml:space attribute.
+inline SpaceRule SpaceRuleOf(const KelpElement* element) {
+  const char* value = element->Attribute("xml:space");
+  return value ? SpaceRuleOf(value) : kSpaceInherited;
+}
+
+// True when the content of `node` (an element, or the document: false) is in the scope
+// of an xml:space="preserve": the nearest element from `node` up that says either.
+bool PreservesSpace(const KelpNode* node);
 
 }  // namespace kelp
 

@@ -273,13 +273,20 @@ const char* ReadAttributeValueRest(const char* p, KELP_STRING* value, char quote
   }
 }
 
+namespace {
+
 // The least work per text. It follows the per-character rules as the general loop
-// does: leading and trailing white space dropped, each inner run of it one space. With
-// '<' ending runs, a run of plain bytes ends at the same byte in UTF-8 mode or not.
-const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding encoding) {
+// does: each inner run of white space becomes one space. The runs at the edges are
+// dropped, or with `siblingEdges` kept as one space where they meet a sibling (see
+// ReadContentText). With '<' ending runs, a run of plain bytes ends at the same byte in
+// UTF-8 mode or not.
+template <bool siblingEdges>
+inline const char* ReadCondensed(const char* p, KELP_STRING* text, KelpEncoding encoding) {
   text->clear();
+  const char* start = p;
   p = SkipWhiteSpace(p, encoding);
   if (!p) return p;
+  if (siblingEdges && p != start) text->push_back(' ');
   for (;;) {
     const char* run = PlainRun(p, '<', kStop | kSpace, false);
     if (run != p) {
@@ -291,7 +298,12 @@ const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding enc
     if (ClassOf(p) & kSpace) {
       do ++p;
       while (ClassOf(p) & kSpace);
-      if (!*p || *p == '<') return p;
+      if (!*p) return p;
+      if (*p == '<') {
+        // Only an end tag closes the text's own element; any other markup is a sibling.
+        if (siblingEdges && p[1] != '/') text->push_back(' ');
+        return p;
+      }
       text->push_back(' ');
       continue;
     }
@@ -301,6 +313,16 @@ const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding enc
     if (!p) return 0;
     text->append(cArr, len);
   }
+}
+
+}  // namespace
+
+const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding encoding) {
+  return ReadCondensed<false>(p, text, encoding);
+}
+
+const char* ReadContentText(const char* p, KELP_STRING* text, KelpEncoding encoding) {
+  return ReadCondensed<true>(p, text, encoding);
 }
 
 const char* ReadTextUntilAny(const char* p, KELP_STRING* text, bool trimWhiteSpace,

@@ -85,11 +85,18 @@ const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, con
 // end tag in place (text stops before a '<') need to know which of the two it was.
 inline const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                                  const char* endTag, bool ignoreCase, KelpEncoding encoding);
-// The two ways ReadTextUntil reads: condensed text up to a plain "<", the text between
-// tags that a document parse reads most, in a loop of its own, and everything else.
+// The two ways ReadTextUntil reads: condensed text up to a plain "<", in a loop of its
+// own, and everything else. Both trim the white space at each edge of the text.
 const char* ReadCondensedText(const char* in, KELP_STRING* text, KelpEncoding encoding);
 const char* ReadTextUntilAny(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                              const char* endTag, bool ignoreCase, KelpEncoding encoding);
+// The text between an element's tags that a document parse reads most: condensed up to
+// a plain "<", where the white space at an edge is dropped only where it meets the
+// element's own start or end tag and becomes one space where it meets a sibling, so
+// that the words on either side of inline markup stay apart. White space before a '<'
+// that begins no end tag is a sibling's; white space at `in` is one after a sibling
+// (the caller passes the position after it where the text follows the start tag).
+const char* ReadContentText(const char* in, KELP_STRING* text, KelpEncoding encoding);
 
 // End of the run of text at `p` that ReadText appends unchanged, with or without
 // white space condensed, in UTF-8 mode or not; `first` is the end tag's first byte.
@@ -110,6 +117,14 @@ inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
     }
   }
   return SkipWhiteSpaceAt(p, encoding);
+}
+
+// True when a byte from `from` up to `to` is white space. The run SkipWhiteSpace passes
+// over may in UTF-8 mode be only a byte-order mark, which is no space between words.
+inline bool HoldsWhiteSpace(const char* from, const char* to) {
+  for (; from < to; ++from)
+    if (ClassOf(from) & kSpace) return true;
+  return false;
 }
 
 // True when the '<' at `p` begins a start tag: a byte that may start a name follows.

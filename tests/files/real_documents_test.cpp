@@ -34,17 +34,17 @@ struct RealDocument {
 };
 
 const RealDocument kDocuments[] = {
-    // gnome-user-docs, a Mallard help page. Text is condensed and trimmed, so the
-    // space after </gui> goes; mixed content is written inline.
+    // gnome-user-docs, a Mallard help page. Text is condensed, and keeps one space
+    // where it meets <gui>; mixed content is written inline, so the words survive.
     {"HelpPageMixedContent", "gnome-help-mixed.page",
      "E(page)[xmlns=http://projectmallard.org/1.0/,type=topic,style=task,"
-     "id=keyboard-shortcuts-set]{E(steps){E(item){E(p){T'Open the',"
+     "id=keyboard-shortcuts-set]{E(steps){E(item){E(p){T'Open the ',"
      "E(gui)[xref=shell-introduction#activities]{T'Activities'},"
-     "T'overview and start typing',E(gui){T'Settings'},T'.'}}}}",
+     "T' overview and start typing ',E(gui){T'Settings'},T'.'}}}}",
      R"xml(<page xmlns="http://projectmallard.org/1.0/" type="topic" style="task" id="keyboard-shortcuts-set">
     <steps>
         <item>
-            <p>Open the<gui xref="shell-introduction#activities">Activities</gui>overview and start typing<gui>Settings</gui>.</p>
+            <p>Open the <gui xref="shell-introduction#activities">Activities</gui> overview and start typing <gui>Settings</gui>.</p>
         </item>
     </steps>
 </page>
@@ -88,19 +88,19 @@ const RealDocument kDocuments[] = {
     </match>
 </fontconfig>
 )xml"},
-    // libjson-glib-dev, introspection data: xml:space="preserve" is not honoured, the
-    // blank line of the documentation is condensed like any other white space.
+    // libjson-glib-dev, introspection data: xml:space="preserve" keeps the blank line of
+    // the documentation, which the save writes as references.
     {"IntrospectionPreservedSpace", "gir-preserve.gir",
      "X(1.0,,) E(repository)[version=1.2,xmlns=http://www.gtk.org/introspection/core/1.0]{"
      "E(namespace)[name=Json,version=1.0]{E(record)[name=Array]{"
      "E(doc)[xml:space=preserve,filename=../json-glib/json-array.c,line=28]{"
-     "T'`JsonArray` is the representation of the array type inside JSON. "
+     "T'`JsonArray` is the representation of the array type inside JSON.\n\n"
      "A `JsonArray` contains [struct@Json.Node] elements.'}}}}",
      R"xml(<?xml version="1.0" ?>
 <repository version="1.2" xmlns="http://www.gtk.org/introspection/core/1.0">
     <namespace name="Json" version="1.0">
         <record name="Array">
-            <doc xml:space="preserve" filename="../json-glib/json-array.c" line="28">`JsonArray` is the representation of the array type inside JSON. A `JsonArray` contains [struct@Json.Node] elements.</doc>
+            <doc xml:space="preserve" filename="../json-glib/json-array.c" line="28">`JsonArray` is the representation of the array type inside JSON.&#x0A;&#x0A;A `JsonArray` contains [struct@Json.Node] elements.</doc>
         </record>
     </namespace>
 </repository>

@@ -129,7 +129,9 @@ class Generator {
     }
     doc_.text += ">";
     bool afterText = false;
+    bool afterSibling = false;
     for (int i = depth < 4 ? rng_() % 5 : 0; i > 0; --i) {
+      const size_t blankStart = doc_.text.size();
       Blank();
       // Two texts in a row would be one.
       const unsigned kind = afterText ? rng_() % 2 : rng_() % 5;
@@ -142,14 +144,19 @@ class Generator {
           Markup("<![CDATA[", "]]>");
           break;
         case 2:
-          // Text begins at its first byte that is not white space.
-          Start();
+          // Text begins at its first byte that is not white space, or after a sibling
+          // at the white space before it, which it keeps as one space.
+          if (afterSibling && doc_.text.size() > blankStart)
+            doc_.starts.push_back(blankStart);
+          else
+            Start();
           doc_.text += "t";
           Characters();
           break;
         default:
           Element(depth + 1);
       }
+      afterSibling = true;
     }
     Blank();
     doc_.text += "</" + name + ">";
