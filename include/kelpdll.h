@@ -483,7 +483,7 @@ class KELP_API KelpNode : public KelpBase {
 
   /// Walks this node's subtree in document order, calling the visitor's hooks. Returns
   /// the result of the last hook called for this node (its VisitExit for a document or
-  /// an element).
+  /// an element). A null visitor visits nothing and gives false.
   virtual bool Accept(KelpVisitor* visitor) const = 0;
 
   /// Writes this node and its subtree through `writer`, in the layout the writer is set
@@ -1080,7 +1080,13 @@ class KELP_API KelpDocument : public KelpNode {
   /// Loads the whole of an open stream, from its first byte (or, for a stream that
   /// cannot seek, from where it stands to its end). Does not close it.
   bool LoadFile(FILE* file, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
-  /// Saves to the file named by the document's name. True when every byte was written.
+  /// Saves to the file named by the document's name. True when every byte was written;
+  /// false, writing nothing, for a document without a name.
+  ///
+  /// Every save, plain or compressed, writes the document in the encoding its file was
+  /// read in (FileEncoding(): UTF-16 after its byte-order mark, UTF-32 after one when the
+  /// file had it, a code page as it was declared); Print and the output operators always
+  /// write UTF-8.
   ///
   /// A save by name, plain or compressed, replaces the file: the document is written to
   /// a temporary file beside it (beside the file a symbolic link leads to), flushed to
@@ -1104,7 +1110,8 @@ class KELP_API KelpDocument : public KelpNode {
   /// Loads the rest of an open zlib gzFile, passed untyped, to its end. Does not close it.
   bool LoadFileGZ(void* gzHandle, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
   /// Saves gzip-compressed to the document's name with ".gz" appended, replacing the file
-  /// as SaveFile() does. True when every byte was written.
+  /// as SaveFile() does. True when every byte was written. A document without a name is
+  /// not saved: false, and no file is written, as SaveFile() does.
   bool SaveFileGZ() const;
   /// Saves gzip-compressed to the file `filename`, which is used as given and replaced as
   /// SaveFile() does; the document's name stays as it is. True when every byte was written.
@@ -1171,8 +1178,8 @@ class KELP_API KelpDocument : public KelpNode {
   /// load and stream read into the document, UTF-8 for a new document, carried by
   /// copies, left alone by Parse. SaveFile and SaveFileGZ write the tree in it: UTF-16
   /// always after its byte-order mark, UTF-32 and UTF-8 after one when the file had one
-  /// (for UTF-8, UseBom() decides), a code page without one. A save fails (false) on text
-  /// the encoding cannot hold: bytes that are not UTF-8, a character the code page lacks.
+  /// (for UTF-8, UseBom() decides), a code page without one, a character it lacks as a
+  /// hexadecimal reference. A save fails (false) on bytes that are not UTF-8.
   ///@{
   KelpFileEncoding FileEncoding() const { return fileEncoding; }
   /// Whether the loaded file began with the byte-order mark of its encoding.

@@ -1,6 +1,8 @@
 // Saving a document as a plain or a gzip file: the document's save bytes (a UTF-8
 // byte-order mark when the loaded text had one, then the document printed at depth 0)
-// through the one document writer, into the stream the save opened.
+// through the one document writer, into the stream the save opened; for a document
+// read in UTF-16, UTF-32 or a code page of several bytes a character, encoded back into
+// that form on the way.
 //
 // A save succeeds only when every byte reached the file. stdio and zlib both buffer, so
 // a write that "succeeded" may still fail when the buffer is flushed: the flush and
@@ -15,13 +17,24 @@
 #include "files/gzip_whole.h"
 #include "files/replace.h"
 #include "kelpdll.h"
+#include "model/text_encode.h"
+#include "output/encoding_sink.h"
 #include "output/sink.h"
 #include "output/write.h"
 
 namespace {
 
 bool SaveTo(const KelpDocument& doc, kelp::Sink& out) {
-  return kelp::Write(doc, kelp::WriteSettings::Saved(), out);
+  if (doc.FileEncoding() == KELP_FILE_UTF8)
+    return kelp::Write(doc, kelp::WriteSettings::Saved(), out);
+  // Back in the encoding the file was read in, after that encoding's own mark. The
+  // UTF-8 mark is a UTF-8 document's alone.
+  kelp::EncodingSink encoded(out, doc.FileEncoding(), doc.FileCodePage());
+  encoded.Put(kelp::SavedMark(doc.FileEncoding(), doc.FileEncodingMark()));
+  kelp::WriteSettings settings = kelp::WriteSettings::Saved();
+  settings.byteOrderMark = false;
+  bool written = kelp::Write(doc, settings, encoded);
+  return encoded.Finish() && written;
 }
 
 bool Save(const KelpDocument& doc, const char* filename, kelp::FileFormat format) {
@@ -62,9 +75,12 @@ bool KelpDocument::SaveFile(FILE* cfile) const {
 }
 
 bool KelpDocument::SaveFileGZ() const {
-  // Sized to the name, so that no name is too long or gets cut.
+  // Without a name there is no file to write, as for SaveFile(): ".gz" alone would be a
+  // hidden file in the working directory.
   const char* name = Value();
   size_t length = strlen(name);
+  if (length == 0) return false;
+  // Sized to the name, so that no name is too long or gets cut.
   char* path = new (std::nothrow) char[length + sizeof ".gz"];
   if (!path) return false;
   memcpy(path, name, length);

@@ -83,18 +83,23 @@ bool Walk(const KelpNode& root, KelpVisitor* visitor) {
 
 }  // namespace
 
+// A null visitor visits nothing.
 bool KelpDocument::Accept(KelpVisitor* visitor) const {
+  if (!visitor) return false;
   if (KelpPrinter* printer = KelpPrinterWalk::Of(visitor))
     return KelpPrinterWalk::Print(*this, *printer);
   return Walk(*this, visitor);
 }
 
 bool KelpElement::Accept(KelpVisitor* visitor) const {
+  if (!visitor) return false;
   if (KelpPrinter* printer = KelpPrinterWalk::Of(visitor))
     return KelpPrinterWalk::Print(*this, *printer);
   return Walk(*this, visitor);
 }
-bool KelpComment::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
-bool KelpText::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
-bool KelpDeclaration::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
-bool KelpUnknown::Accept(KelpVisitor* visitor) const { return visitor->Visit(*this); }
+bool KelpComment::Accept(KelpVisitor* visitor) const { return visitor && visitor->Visit(*this); }
+bool KelpText::Accept(KelpVisitor* visitor) const { return visitor && visitor->Visit(*this); }
+bool KelpDeclaration::Accept(KelpVisitor* visitor) const {
+  return visitor && visitor->Visit(*this);
+}
+bool KelpUnknown::Accept(KelpVisitor* visitor) const { return visitor && visitor->Visit(*this); }

@@ -327,9 +327,11 @@ Outcome PrintFile(long nth, Mode mode) {
 // written the whole document, as `load` then reads it back.
 Outcome SaveAndReload(long nth, Mode mode, const std::string& name,
                       bool (KelpDocument::*save)(const char*) const,
-                      bool (KelpDocument::*load)(const char*, KelpEncoding)) {
+                      bool (KelpDocument::*load)(const char*, KelpEncoding),
+                      KelpFileEncoding form = KELP_FILE_UTF8) {
   Unlink cleanup{name};
   Parsed p;
+  p.doc.SetFileEncoding(form, false);
   Window w(nth, mode);
   bool ok = (p.doc.*save)(name.c_str());
   w.End();
@@ -348,6 +350,29 @@ Outcome SaveFile(long nth, Mode mode) {
 Outcome SaveGz(long nth, Mode mode) {
   static const std::string name = TempName("save.xml.gz");
   return SaveAndReload(nth, mode, name, &KelpDocument::SaveFileGZ, &KelpDocument::LoadFileGZ);
+}
+
+// Encoded on the way to the file.
+Outcome SaveFileUtf16(long nth, Mode mode) {
+  static const std::string name = TempName("save16.xml");
+  return SaveAndReload(nth, mode, name, &KelpDocument::SaveFile, &KelpDocument::LoadFile,
+                       KELP_FILE_UTF16BE);
+}
+
+Outcome SaveGzCodePage(long nth, Mode mode) {
+  static const std::string name = TempName("save-gb.xml.gz");
+  Unlink cleanup{name};
+  Parsed p;
+  p.doc.SetFileEncoding(KELP_FILE_CODE_PAGE, false, "GB18030");
+  Window w(nth, mode);
+  bool ok = p.doc.SaveFileGZ(name.c_str());
+  w.End();
+  if (!ok) return Reported();
+  // GB18030 writes the e acute of "caf\xc3\xa9" as A8 A6.
+  std::string back = kelp_test::ReadGz(name);
+  if (back.find("caf\xA8\xA6") == std::string::npos)
+    return Wrong("a save that reported success wrote something else");
+  return Complete();
 }
 
 Outcome PrinterVisitor(long nth, Mode mode) {
@@ -484,6 +509,8 @@ const Case kCases[] = {
     {"Print", PrintFile},
     {"SaveFile", SaveFile},
     {"SaveFileGZ", SaveGz},
+    {"SaveFileUtf16", SaveFileUtf16},
+    {"SaveFileGZCodePage", SaveGzCodePage},
     {"PrinterVisitor", PrinterVisitor},
     {"StringOperator", PrintIntoString},
     {"StreamOperator", PrintIntoStream},

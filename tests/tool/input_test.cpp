@@ -46,6 +46,10 @@ class InputCases : public ::testing::TestWithParam<InputCase> {
     WritePlain(tmp_.Path("utf32le.xml"), Encode(doc, KELP_FILE_UTF32LE, true));
     WritePlain(tmp_.Path("utf32be.xml"), Encode(doc, KELP_FILE_UTF32BE, true));
     WriteGz(tmp_.Path("utf16.xml.gz"), Encode(doc, KELP_FILE_UTF16LE, true));
+    WritePlain(tmp_.Path("declared16.xml"), "<?xml version='1.0' encoding='UTF-16'?><a/>");
+    // ー and ソ in Shift_JIS: their second bytes are '[' and '\'.
+    WritePlain(tmp_.Path("sjis.xml"),
+               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><\x81\x5B>\x83\x5C</\x81\x5B>");
     WritePlain(tmp_.Path("utf16bad.xml"), Encode("<a>\n x", KELP_FILE_UTF16LE, true) +
                                               kelp_test::Unit(0xDC00, KELP_FILE_UTF16LE));
     // A character reference beyond ASCII and a raw byte that is not UTF-8.
@@ -73,12 +77,13 @@ const InputCase kStdinCases[] = {
      1,
      "",
      std::string("<stdin>") + kBrokenReport},
-    {"CutGzipIsAnIoError",
+    // A fault of the file, not of reading it: reported with the library's message.
+    {"CutGzipIsBroken",
      {"check", "-"},
      "cut.xml.gz",
-     2,
+     1,
      "",
-     "kelp: <stdin>: unexpected end of compressed data\n"},
+     "<stdin>: error: Error in compressed data.\n"},
     {"GzipUtf16", {"get", "-", "a"}, "utf16.xml.gz", 0, "\xC3\xA9\n", ""},
 };
 
@@ -94,6 +99,40 @@ const InputCase kFileCases[] = {
     {"Utf32LittleEndian", {"get", "utf32le.xml", "a"}, "", 0, "\xC3\xA9\n", ""},
     {"Utf32BigEndian", {"check", "--strict", "utf32be.xml"}, "", 0, "", ""},
     {"Utf16Compressed", {"check", "utf16.xml.gz", "doc.xml"}, "", 0, "", ""},
+    // The outputs are written in the form the input was read in; UTF-16 after its mark.
+    {"FormatUtf16",
+     {"format", "utf16le.xml"},
+     "",
+     0,
+     kelp_test::Encode("<a>\xC3\xA9</a>\n", KELP_FILE_UTF16LE, true),
+     ""},
+    {"CompactUtf16WithoutMark",
+     {"compact", "utf16be.xml"},
+     "",
+     0,
+     kelp_test::Encode("<a>\xC3\xA9</a>\n", KELP_FILE_UTF16BE, true),
+     ""},
+    {"CompactUtf32",
+     {"compact", "utf32le.xml"},
+     "",
+     0,
+     kelp_test::Encode("<a>\xC3\xA9</a>\n", KELP_FILE_UTF32LE, true),
+     ""},
+    {"CompactShiftJis",
+     {"compact", "sjis.xml"},
+     "",
+     0,
+     "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?><\x81\x5B>\x83\x5C</\x81\x5B>\n",
+     ""},
+    {"GetPrintsUtf8", {"get", "sjis.xml", "*"}, "", 0, "\xE3\x82\xBD\n", ""},
+    {"StrictReportsADeclaredUtf16ThatIsNot",
+     {"check", "--strict", "declared16.xml"},
+     "",
+     1,
+     "",
+     "declared16.xml:1:30: error: the text is declared 'UTF-16' but is not encoded in UTF-16\n"
+     "<?xml version='1.0' encoding='UTF-16'?><a/>\n"
+     "                             ^\n"},
     {"Utf16UnpairedSurrogate",
      {"check", "utf16bad.xml"},
      "",

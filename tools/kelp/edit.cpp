@@ -244,6 +244,8 @@ int RunEdit(const Arguments& args) {
     if (status != kExitOk) return status;
   }
 
+  status = RefuseUnencodable(info.display, doc);
+  if (status != kExitOk) return status;
   std::string compact_text;
   Emitter emitter = compact ? CompactEmitter(doc, &compact_text) : IndentedEmitter(doc);
   if (inplace) return Emit(file, emitter, IsGzipFile(file) ? 1 : 0);

@@ -1,7 +1,8 @@
 // kelp format and kelp compact: load a file and write it back in one of the library's
 // two layouts. The indented layout is the library's own save, byte for byte; the compact
 // layout is its stream output, ended with a line feed so the result is a proper text
-// file. Both start with a byte-order mark when the input did.
+// file. Both start with a byte-order mark when the input did, and both are written in
+// the encoding the input was read in (UTF-16 always after its mark).
 #include <stdio.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 #include "commands.h"
 #include "input.h"
 #include "kelpdll.h"
+#include "model/text_encode.h"
 #include "output.h"
 
 namespace kelp_tool {
@@ -31,15 +33,29 @@ bool GzWriteAll(gzFile gz, const std::string& text) {
   return true;
 }
 
+ssize_t GzCookieWrite(void* cookie, const char* buf, size_t size) {
+  gzFile gz = static_cast<gzFile>(cookie);
+  const size_t kPiece = 1u << 20;
+  for (size_t at = 0; at < size; at += kPiece) {
+    unsigned n = static_cast<unsigned>(std::min(kPiece, size - at));
+    if (gzwrite(gz, buf + at, n) != static_cast<int>(n)) return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
 }  // namespace
 
 Emitter IndentedEmitter(const KelpDocument& doc) {
   Emitter emitter;
   emitter.plain = [&doc](FILE* f) { return doc.SaveFile(f); };
+  // The save's own bytes, the mark and the file's encoding included, into zlib.
   emitter.gz = [&doc](gzFile gz) {
-    if (doc.UseBom() && gzwrite(gz, kBom, 3) != 3) return false;
-    doc.PrintGZ(gz, 0);
-    return true;  // the caller asks zlib whether any write failed
+    cookie_io_functions_t io = {nullptr, GzCookieWrite, nullptr, nullptr};
+    FILE* stream = fopencookie(gz, "w", io);
+    if (!stream) return false;
+    bool ok = doc.SaveFile(stream);
+    if (fclose(stream) != 0) ok = false;
+    return ok;
   };
   return emitter;
 }
@@ -47,9 +63,18 @@ Emitter IndentedEmitter(const KelpDocument& doc) {
 Emitter CompactEmitter(const KelpDocument& doc, std::string* compact_text) {
   std::string& text = *compact_text;
   text.clear();
-  if (doc.UseBom()) text = kBom;
-  text << doc;
-  text += '\n';
+  if (doc.FileEncoding() == KELP_FILE_UTF8) {
+    if (doc.UseBom()) text = kBom;
+    text << doc;
+    text += '\n';
+  } else {
+    // Written in the encoding the input was read in, as a save writes it.
+    std::string utf8 = kelp::SavedMark(doc.FileEncoding(), doc.FileEncodingMark());
+    utf8 << doc;
+    utf8 += '\n';
+    kelp::TextEncoder encoder(doc.FileEncoding(), doc.FileCodePage());
+    if (!encoder.Encode(utf8.data(), utf8.size(), &text) || !encoder.Finish()) text.clear();
+  }
   Emitter emitter;
   emitter.plain = [&text](FILE* f) {
     return fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -73,6 +98,8 @@ int RunFormat(const Arguments& args) {
   LoadInfo info;
   status = LoadDocument(operands[0], &doc, &info);
   if (status != kExitOk) return status;
+  status = RefuseUnencodable(info.display, doc);
+  if (status != kExitOk) return status;
   return Emit(args.output, IndentedEmitter(doc));
 }
 
@@ -85,8 +112,25 @@ int RunCompact(const Arguments& args) {
   LoadInfo info;
   status = LoadDocument(operands[0], &doc, &info);
   if (status != kExitOk) return status;
+  status = RefuseUnencodable(info.display, doc);
+  if (status != kExitOk) return status;
   std::string text;
   return Emit(args.output, CompactEmitter(doc, &text));
+}
+
+int RefuseUnencodable(const std::string& display, const KelpDocument& doc) {
+  if (doc.FileEncoding() == KELP_FILE_UTF8) return kExitOk;
+  // The layouts add only spaces and line breaks to the compact text.
+  std::string utf8, encoded;
+  utf8 << doc;
+  kelp::TextEncoder encoder(doc.FileEncoding(), doc.FileCodePage());
+  if (encoder.Encode(utf8.data(), utf8.size(), &encoded) && encoder.Finish()) return kExitOk;
+  const char* name = doc.FileEncoding() == KELP_FILE_CODE_PAGE ? doc.FileCodePage()
+                     : doc.FileEncoding() <= KELP_FILE_UTF16BE ? "UTF-16"
+                                                               : "UTF-32";
+  fprintf(stderr, "%s: error: the document holds text that %s cannot encode\n", display.c_str(),
+          name);
+  return kExitFailed;
 }
 
 }  // namespace kelp_tool

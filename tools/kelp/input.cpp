@@ -43,6 +43,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 KelpEncoding g_encoding = KELP_ENCODING_UNKNOWN;
 size_t g_max_size = 0;  // --max-size; 0: none
 
+// The reason a read gives for damaged or cut compressed data: the library's message,
+// which a load reports as the library's loads report it.
+const char kDamagedData[] = "Error in compressed data.";
+
 // zlib prefixes its messages with the file name (or "<fd:N>" for a descriptor), which
 // our messages already carry.
 std::string GzReason(gzFile gz, const std::string& name) {
@@ -75,7 +79,9 @@ bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total,
     buf.resize(at + want);
     int n = gzread(gz, &buf[at], want);
     if (n < 0) {
-      *reason = GzReason(gz, name);
+      int errnum = Z_OK;
+      gzerror(gz, &errnum);
+      *reason = errnum == Z_DATA_ERROR ? kDamagedData : GzReason(gz, name);
       ok = false;
       n = 0;
     }
@@ -93,7 +99,7 @@ bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total,
     int errnum = Z_OK;
     gzerror(gz, &errnum);
     if (errnum == Z_BUF_ERROR) {
-      *reason = "unexpected end of compressed data";
+      *reason = kDamagedData;
       ok = false;
     }
   }
@@ -186,6 +192,10 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
   std::string text, reason;
   bool too_large = false;
   if (!ReadInput(name, info->display, &text, &reason, &too_large)) {
+    if (reason == kDamagedData) {
+      doc->SetError(KELP_ERROR_COMPRESSED_DATA, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
+      return ReportLoadError(*doc, *info, std::string());
+    }
     if (!too_large) return IoError(info->display, reason);
     // Refused as the library refuses such a load, with its message.
     doc->SetLoadLimit(g_max_size);

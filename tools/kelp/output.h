@@ -29,10 +29,15 @@ struct Emitter {
 // `compress` overrides what the name says: 1 compresses, 0 does not, -1 goes by the name.
 int Emit(const std::string& out, const Emitter& emitter, int compress = -1);
 
-// The two layouts of a document, as format and compact write them; `compact_text` holds
-// the compact text, which the emitter refers to.
+// The two layouts of a document, as format and compact write them, in the encoding the
+// document's file was read in; `compact_text` holds the compact text, which the emitter
+// refers to.
 Emitter IndentedEmitter(const KelpDocument& doc);
 Emitter CompactEmitter(const KelpDocument& doc, std::string* compact_text);
+
+// kExitOk when the document's text can be written in its file's encoding; otherwise
+// reports "FILE: error: ..." and gives kExitFailed. Check before emitting either layout.
+int RefuseUnencodable(const std::string& display, const KelpDocument& doc);
 
 }  // namespace kelp_tool
 
