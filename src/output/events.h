@@ -20,18 +20,37 @@ namespace kelp {
 
 // What an element holds, as far as a layout must know it before the first child.
 enum class Content : unsigned char {
-  kNone,    // no children: one empty-element tag
-  kInline,  // a text child (plain or CDATA), or xml:space="preserve" on the element: its
-            // content is written as it stands, with no line break or indentation added
-            // anywhere inside it
-  kBlock,   // children that are all markup: each may go on a line of its own
+  kNone,             // no children: one empty-element tag
+  kText,             // a text child (plain or CDATA) among its children
+  kMarkup,           // children that are all markup
+  kPreservedMarkup,  // the same, in the scope of an xml:space="preserve" set around it
 };
+
+// The xml:space rule an element sets by its own attribute.
+enum class SpaceRule : unsigned char { kNone, kPreserve, kDefault };
+
+// Whether an element is written inline: its content goes out as it stands, with no
+// line break or indentation added anywhere inside it. An element that holds text is;
+// so is one in the scope of xml:space="preserve", which its own attribute may open or
+// end.
+inline bool WrittenInline(Content content, SpaceRule own) {
+  switch (own) {
+    case SpaceRule::kPreserve:
+      return content != Content::kNone;
+    case SpaceRule::kDefault:
+      return content == Content::kText;
+    case SpaceRule::kNone:
+      break;
+  }
+  return content == Content::kText || content == Content::kPreservedMarkup;
+}
 
 // The events, in document order. Every StartDocument has its EndDocument and every
 // StartElement its EndElement (`empty` when its content was kNone), properly nested; a
 // document is only ever the outermost container. Strings are valid only during the
-// call. Every element inside one whose content is kInline is written inline too,
-// whatever its own content: the layouts keep that state themselves.
+// call. Every element inside one written inline is written inline too, whatever its
+// own content: the layouts keep that state themselves, and read the element's own
+// xml:space rule from its attributes as they write them.
 class NodeEvents {
  public:
   virtual void StartDocument() = 0;

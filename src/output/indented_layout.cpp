@@ -8,12 +8,12 @@ namespace kelp {
 void IndentedLayout::StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                                   Content content) {
   LineStart();
-  PutStartTag(name, firstAttribute, keep_, out_);
+  const SpaceRule rule = PutStartTag(name, firstAttribute, keep_, out_);
   if (content == Content::kNone) {
     out_.Put(" />", 3);
   } else {
     out_.Put('>');
-    if (inline_ > 0 || content == Content::kInline) ++inline_;
+    if (inline_ > 0 || WrittenInline(content, rule)) ++inline_;
   }
   ++depth_;
   ++open_;

@@ -23,8 +23,8 @@ class IndentedLayout final : public NodeEvents {
   // Starts at nesting level `depth`; keeps the references `keep` names.
   IndentedLayout(int depth, References keep, Sink& out) : depth_(depth), keep_(keep), out_(out) {}
 
-  void StartDocument() override { inDocument_ = true; }
-  void EndDocument() override { inDocument_ = false; }
+  void StartDocument() override { breakLevel_ = 0; }
+  void EndDocument() override { breakLevel_ = -1; }
   void StartElement(const KELP_STRING& name, const KelpAttribute* firstAttribute,
                     Content content) override;
   void EndElement(const KELP_STRING& name, bool empty) override;
@@ -47,14 +47,14 @@ class IndentedLayout final : public NodeEvents {
   }
   // After a whole node: a line break when a document holds it.
   void BreakAfter() {
-    if (open_ == 0 && inDocument_) out_.Put('\n');
+    if (open_ == breakLevel_) out_.Put('\n');
   }
 
   // Counted wide: a caller's depth near INT_MAX still indents every level below it.
   long long depth_;
-  long long open_ = 0;    // elements entered and not yet left
-  long long inline_ = 0;  // of those, how many are written inline (0: none)
-  bool inDocument_ = false;
+  long long open_ = 0;         // elements entered and not yet left
+  long long inline_ = 0;       // of those, how many are written inline (0: none)
+  long long breakLevel_ = -1;  // 0 in a document: a line break after each of its nodes
   References keep_;
   Sink& out_;
 };

@@ -47,7 +47,8 @@ bool Hook(int& depth, bool& inlineText, const KELP_STRING& indent, const KELP_ST
 bool InlineAround(const KelpNode& element, int levels) {
   const KelpNode* node = element.Parent();
   for (int i = 0; i < levels && node && node->Type() == KelpNode::ELEMENT; ++i) {
-    if (kelp::ContentOf(*node) == kelp::Content::kInline) return true;
+    const KelpElement* around = node->ToElement();
+    if (around && kelp::WrittenInline(*around)) return true;
     node = node->Parent();
   }
   return false;

@@ -28,21 +28,17 @@ void PrinterLayout::StartElement(const KELP_STRING& name, const KelpAttribute* f
     }
   } else {
     Indent();
-    PutStartTag(name, firstAttribute, keep_, out_);
-    switch (content) {
-      case Content::kNone:
-        out_.Put(" />", 3);
-        out_.Put(lineBreak_);
-        break;
-      case Content::kInline:
-        out_.Put('>');
-        inlineText_ = true;
-        inline_ = 1;
-        break;
-      case Content::kBlock:
-        out_.Put('>');
-        out_.Put(lineBreak_);
-        break;
+    const SpaceRule rule = PutStartTag(name, firstAttribute, keep_, out_);
+    if (content == Content::kNone) {
+      out_.Put(" />", 3);
+      out_.Put(lineBreak_);
+    } else if (WrittenInline(content, rule)) {
+      out_.Put('>');
+      inlineText_ = true;
+      inline_ = 1;
+    } else {
+      out_.Put('>');
+      out_.Put(lineBreak_);
     }
   }
   if (depth_ < INT_MAX)

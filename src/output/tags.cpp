@@ -31,13 +31,17 @@ void PutField(Sink& out, const char* name, size_t nameLength, const char* value)
 
 }  // namespace
 
-void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, References keep, Sink& out) {
+SpaceRule PutStartTag(const KELP_STRING& name, const KelpAttribute* first, References keep,
+                      Sink& out) {
   out.Put('<');
   PutCString(out, name);
+  SpaceRule rule = SpaceRule::kNone;
   for (const KelpAttribute* a = first; a; a = a->Next()) {
     out.Put(' ');
     PutAttribute(*a, keep, out);
+    if (rule == SpaceRule::kNone) rule = SpaceRuleOf(*a);
   }
+  return rule;
 }
 
 void PutEndTag(const KELP_STRING& name, Sink& out) { PutBetween(out, "</", name, ">"); }

@@ -10,13 +10,26 @@
 
 #include "kelpdll.h"
 #include "output/escape.h"
+#include "output/events.h"
 #include "output/sink.h"
 
 namespace kelp {
 
 // "<name" and " name=\"value\"" for each attribute from `first` on; the caller closes
-// the tag with " />" or ">".
-void PutStartTag(const KELP_STRING& name, const KelpAttribute* first, References keep, Sink& out);
+// the tag with " />" or ">". Returns the xml:space rule the attributes set, which the
+// layouts need next.
+SpaceRule PutStartTag(const KELP_STRING& name, const KelpAttribute* first, References keep,
+                      Sink& out);
+// The xml:space rule `attribute` sets: kNone unless it is xml:space and its value is
+// "preserve" or "default".
+inline SpaceRule SpaceRuleOf(const KelpAttribute& attribute) {
+  const KELP_STRING& name = attribute.NameString();
+  if (name.size() != 9 || name[0] != 'x' || name.compare("xml:space") != 0) return SpaceRule::kNone;
+  const KELP_STRING& value = attribute.ValueStr();
+  if (value == "preserve") return SpaceRule::kPreserve;
+  if (value == "default") return SpaceRule::kDefault;
+  return SpaceRule::kNone;
+}
 // "</name>".
 void PutEndTag(const KELP_STRING& name, Sink& out);
 // "<!--body-->".

@@ -9,48 +9,47 @@
 
 #include "kelpdll.h"
 #include "output/events.h"
+#include "output/tags.h"
 
 namespace kelp {
 
-// The value of the element's xml:space attribute when it is "preserve" or "default";
-// null for none or any other value.
-inline const char* SpaceRule(const KelpElement& element) {
-  const char* rule = element.Attribute("xml:space");
-  if (rule && (strcmp(rule, "preserve") == 0 || strcmp(rule, "default") == 0)) return rule;
-  return nullptr;
+// The xml:space rule the element's own attribute sets.
+inline SpaceRule SpaceRuleOf(const KelpElement& element) {
+  for (const KelpAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+    const SpaceRule rule = SpaceRuleOf(*a);
+    if (rule != SpaceRule::kNone) return rule;
+  }
+  return SpaceRule::kNone;
 }
 
-// Whether `element` is in the scope of an xml:space="preserve": the nearest xml:space
+// Whether `node` is in the scope of an xml:space="preserve": the nearest xml:space
 // rule on it or an element around it says so.
 inline bool InPreserveScope(const KelpNode& node) {
   for (const KelpNode* at = &node; at; at = at->Parent()) {
     const KelpElement* element = at->ToElement();
     if (!element) return false;
-    if (const char* rule = SpaceRule(*element)) return rule[0] == 'p';
+    const SpaceRule rule = SpaceRuleOf(*element);
+    if (rule != SpaceRule::kNone) return rule == SpaceRule::kPreserve;
   }
   return false;
 }
 
 // What `element` holds; *onlyText is set to its one child when that is a text.
-// `preserved`: the element is in the scope of an xml:space="preserve" set around it.
+// `preservedRoot`: the node, if any, in the scope of an xml:space="preserve" set around
+// it.
 inline Content ContentOf(const KelpNode& element, const KelpText** onlyText,
-                         bool preserved = false) {
+                         const KelpNode* preservedRoot = nullptr) {
   const KelpNode* first = element.FirstChild();
   if (!first) return Content::kNone;
   if (first == element.LastChild() && first->Type() == KelpNode::TEXT) {
     if (const KelpText* text = first->ToText()) {
       *onlyText = text;
-      return Content::kInline;
+      return Content::kText;
     }
   }
   for (const KelpNode* child = first; child; child = child->NextSibling())
-    if (child->Type() == KelpNode::TEXT) return Content::kInline;
-  // The element's own rule holds over one set around it.
-  if (const KelpElement* asElement = element.ToElement()) {
-    if (const char* rule = SpaceRule(*asElement))
-      return rule[0] == 'p' ? Content::kInline : Content::kBlock;
-  }
-  return preserved ? Content::kInline : Content::kBlock;
+    if (child->Type() == KelpNode::TEXT) return Content::kText;
+  return &element == preservedRoot ? Content::kPreservedMarkup : Content::kMarkup;
 }
 
 inline Content ContentOf(const KelpNode& element) {
@@ -58,13 +57,21 @@ inline Content ContentOf(const KelpNode& element) {
   return ContentOf(element, &onlyText);
 }
 
+// Whether `element` is written inline by its own content and rule (not counting the
+// elements around it).
+inline bool WrittenInline(const KelpElement& element) {
+  return WrittenInline(ContentOf(element), SpaceRuleOf(element));
+}
+
 namespace tree_events {
 
 // Sends the events of `node` up to its children: all of them for a leaf, an empty
 // element or an element that holds one text (sent at once, without going down to it).
 // True when its other children follow.
+// `preservedRoot`: the node, if any, in the scope of an xml:space="preserve" set around
+// the walk.
 template <typename Events>
-bool Open(const KelpNode& node, Events& events, bool preserved) {
+bool Open(const KelpNode& node, Events& events, const KelpNode* preservedRoot) {
   switch (static_cast<KelpNode::NodeType>(node.Type())) {
     case KelpNode::DOCUMENT:
       events.StartDocument();
@@ -74,7 +81,7 @@ bool Open(const KelpNode& node, Events& events, bool preserved) {
     case KelpNode::ELEMENT:
       if (const KelpElement* element = node.ToElement()) {
         const KelpText* onlyText = nullptr;
-        const Content content = ContentOf(*element, &onlyText, preserved);
+        const Content content = ContentOf(*element, &onlyText, preservedRoot);
         events.StartElement(element->ValueStr(), element->FirstAttribute(), content);
         if (content == Content::kNone) {
           events.EndElement(element->ValueStr(), true);
@@ -132,11 +139,12 @@ void Close(const KelpNode& node, Events& events) {
 template <typename Events>
 bool FeedTree(const KelpNode& root, Events& events) {
   const KelpNode* node = &root;
-  bool preserved = root.Parent() && InPreserveScope(*root.Parent());
+  // Only the root can be in a scope set outside the walk; below it the layouts keep
+  // the scope.
+  const KelpNode* preservedRoot =
+      root.Parent() && InPreserveScope(*root.Parent()) ? &root : nullptr;
   for (;;) {
-    const bool opened = tree_events::Open(*node, events, preserved);
-    preserved = false;
-    if (opened) {
+    if (tree_events::Open(*node, events, preservedRoot)) {
       node = node->FirstChild();
       continue;
     }

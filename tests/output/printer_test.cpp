@@ -176,6 +176,29 @@ TEST(InlineScope, PreserveAroundASubtreeHolds) {
   EXPECT_EQ(Indented(*e), "<e xml:space=\"default\">\n    <f />\n</e>\n");
 }
 
+// A document that keeps white space holds a text wherever its source had white
+// space, so every such element is written inline and no layout adds any of its own:
+// each channel writes the compact text, and a load that keeps white space reads back
+// the same tree.
+TEST(InlineScope, KeptWhiteSpaceIsAllTheLayout) {
+  KelpDocument doc;
+  doc.SetKeepWhiteSpace(true);
+  doc.Parse("<r>\n  <p>a <b>x</b> <![CDATA[ c ]]></p>\n  <q> <z/> </q>\n</r>");
+  ASSERT_FALSE(doc.Error()) << doc.ErrorDesc();
+  const std::string compact = kelp_test::Compact(doc);
+  EXPECT_EQ(compact,
+            "<r>&#x0A;  <p>a <b>x</b> <![CDATA[ c ]]></p>&#x0A;  <q> <z /> </q>&#x0A;</r>");
+  EXPECT_EQ(Printed(doc), compact + "\n");
+  EXPECT_EQ(Indented(doc), compact + "\n");
+  EXPECT_EQ(Written(doc, [](KelpWriter&) {}), compact + "\n");
+
+  KelpDocument back;
+  back.SetKeepWhiteSpace(true);
+  back.Parse(Printed(doc).c_str());
+  ASSERT_FALSE(back.Error()) << back.ErrorDesc();
+  EXPECT_EQ(kelp_test::Compact(back), compact);
+}
+
 TEST(PrinterState, AccumulatesAcrossWalks) {
   std::unique_ptr<KelpNode> a(El("a", {Tx("x")}));
   std::unique_ptr<KelpNode> b(El("b", {El("c")}));
