@@ -83,14 +83,14 @@ inline const char* ReadPlainText(const char* p, KelpParsingData* data, KelpEncod
 }
 
 // ReadPlainText for the text between an element's children, whose edges keep their
-// white space as one space where they meet a sibling (ReadContentText) when condensed.
+// white space as one space where they meet a sibling (ReadCondensedText) when condensed.
 inline const char* ReadElementText(const char* p, KelpParsingData* data, KelpEncoding encoding,
                                    bool condense, KelpCursor* location, KELP_STRING* value) {
   if (data && p) {
     data->Stamp(p, encoding);
     *location = data->Cursor();
   }
-  if (condense) return ReadContentText(p, value, encoding);
+  if (condense) return ReadCondensedText(p, value, encoding, true);
   return ReadTextUntil(p, value, false, "<", false, encoding);
 }
 

@@ -273,15 +273,13 @@ const char* ReadAttributeValueRest(const char* p, KELP_STRING* value, char quote
   }
 }
 
-namespace {
-
 // The least work per text. It follows the per-character rules as the general loop
-// does: each inner run of white space becomes one space. The runs at the edges are
-// dropped, or with `siblingEdges` kept as one space where they meet a sibling (see
-// ReadContentText). With '<' ending runs, a run of plain bytes ends at the same byte in
-// UTF-8 mode or not.
-template <bool siblingEdges>
-inline const char* ReadCondensed(const char* p, KELP_STRING* text, KelpEncoding encoding) {
+// does: each inner run of white space becomes one space, and the runs at the edges are
+// dropped or, with `siblingEdges`, kept as one space where they meet a sibling. With
+// '<' ending runs, a run of plain bytes ends at the same byte in UTF-8 mode or not. One
+// body for both kinds of text, so that the run scan is inlined once.
+const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding encoding,
+                              bool siblingEdges) {
   text->clear();
   const char* start = p;
   p = SkipWhiteSpace(p, encoding);
@@ -313,16 +311,6 @@ inline const char* ReadCondensed(const char* p, KELP_STRING* text, KelpEncoding 
     if (!p) return 0;
     text->append(cArr, len);
   }
-}
-
-}  // namespace
-
-const char* ReadCondensedText(const char* p, KELP_STRING* text, KelpEncoding encoding) {
-  return ReadCondensed<false>(p, text, encoding);
-}
-
-const char* ReadContentText(const char* p, KELP_STRING* text, KelpEncoding encoding) {
-  return ReadCondensed<true>(p, text, encoding);
 }
 
 const char* ReadTextUntilAny(const char* p, KELP_STRING* text, bool trimWhiteSpace,

@@ -85,18 +85,18 @@ const char* ReadText(const char* in, KELP_STRING* text, bool trimWhiteSpace, con
 // end tag in place (text stops before a '<') need to know which of the two it was.
 inline const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                                  const char* endTag, bool ignoreCase, KelpEncoding encoding);
-// The two ways ReadTextUntil reads: condensed text up to a plain "<", in a loop of its
-// own, and everything else. Both trim the white space at each edge of the text.
-const char* ReadCondensedText(const char* in, KELP_STRING* text, KelpEncoding encoding);
+// The two ways ReadTextUntil reads: condensed text up to a plain "<", the text between
+// tags that a document parse reads most, in a loop of its own, and everything else.
+// Both trim the white space at each edge of the text. With `siblingEdges` (the text
+// between an element's tags) an edge's white space is dropped only where it meets the
+// element's own start or end tag, and becomes one space where it meets a sibling, so
+// that the words on either side of inline markup stay apart: white space before a '<'
+// that begins no end tag is a sibling's, and white space at `in` is one after a sibling
+// (where the text follows the start tag, the caller passes the position after it).
+const char* ReadCondensedText(const char* in, KELP_STRING* text, KelpEncoding encoding,
+                              bool siblingEdges);
 const char* ReadTextUntilAny(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                              const char* endTag, bool ignoreCase, KelpEncoding encoding);
-// The text between an element's tags that a document parse reads most: condensed up to
-// a plain "<", where the white space at an edge is dropped only where it meets the
-// element's own start or end tag and becomes one space where it meets a sibling, so
-// that the words on either side of inline markup stay apart. White space before a '<'
-// that begins no end tag is a sibling's; white space at `in` is one after a sibling
-// (the caller passes the position after it where the text follows the start tag).
-const char* ReadContentText(const char* in, KELP_STRING* text, KelpEncoding encoding);
 
 // End of the run of text at `p` that ReadText appends unchanged, with or without
 // white space condensed, in UTF-8 mode or not; `first` is the end tag's first byte.
@@ -172,7 +172,7 @@ inline const char* ReadAttributeValue(const char* p, KELP_STRING* value, char qu
 inline const char* ReadTextUntil(const char* in, KELP_STRING* text, bool trimWhiteSpace,
                                  const char* endTag, bool ignoreCase, KelpEncoding encoding) {
   if (trimWhiteSpace && condenseWhiteSpace && !ignoreCase && endTag[0] == '<' && !endTag[1])
-    return ReadCondensedText(in, text, encoding);
+    return ReadCondensedText(in, text, encoding, false);
   return ReadTextUntilAny(in, text, trimWhiteSpace, endTag, ignoreCase, encoding);
 }
 
