@@ -150,12 +150,12 @@ enum {
 /// given), UTF-16 without a mark by its first '<' (bytes 3C 00 or 00 3C, after white
 /// space), and UTF-32 without a mark likewise; such a text is decoded to UTF-8 and
 /// parsed as UTF-8, whatever its declaration says. A file loaded with
-/// KELP_ENCODING_UNKNOWN whose declaration names a code page of several bytes a
-/// character whose bytes can look like markup (Shift_JIS, Big5, GBK, GB18030) is decoded
-/// to UTF-8 the same way, through the C library's iconv; single-byte code pages keep
-/// their bytes as they are (KELP_FILE_UTF8 here). The tree always holds UTF-8 then;
-/// Print, the output operators, KelpPrinter and the writer callback write UTF-8 and
-/// leave the declaration as it is stored.
+/// KELP_ENCODING_UNKNOWN, or a stream read into a document, whose declaration names a code page of
+/// several bytes a character whose bytes can look like markup (Shift_JIS, Big5, GBK, GB18030) is
+/// decoded to UTF-8 the same way, through the C library's iconv; single-byte code pages keep their
+/// bytes as they are (KELP_FILE_UTF8 here). The tree always holds UTF-8 then; Print, the output
+/// operators, KelpPrinter and the writer callback write UTF-8 and leave the declaration as it is
+/// stored.
 enum KelpFileEncoding {
   KELP_FILE_UTF8 = 0,      ///< UTF-8, or the bytes as read
   KELP_FILE_UTF16LE = 1,   ///< UTF-16, little-endian

@@ -1,7 +1,9 @@
-// Stream input of a document in UTF-16 or UTF-32: the stream's first bytes are looked
-// at for a byte-order mark or a first '<' of that form, and when they show one the
-// document is streamed through a reader that hands the node readers UTF-8, a character
-// at a time, so that the caller's stream is left just after the last unit read.
+// Stream input of a document in UTF-16, UTF-32 or a code page of several bytes a
+// character: the stream's first bytes are looked at for a byte-order mark or a first
+// '<' of a wide form, or for a declaration that names such a code page, and when they
+// show one the document is streamed through a reader that hands the node readers UTF-8,
+// a character at a time, so that the caller's stream is left just after the last
+// character read.
 #ifndef KELP_PARSER_STREAM_DECODE_H_
 #define KELP_PARSER_STREAM_DECODE_H_
 
@@ -15,11 +17,20 @@
 
 namespace kelp {
 
-// Decodes one wide form from `source` into UTF-8, one character per refill. The units
-// already taken from the source while the form was being found come first.
+// Decodes one wide form, or a code page through iconv, from `source` into UTF-8, one
+// character per refill. The bytes already taken from the source while the form was being
+// found come first.
 class DecodingStreamBuf : public std::streambuf {
  public:
-  DecodingStreamBuf(std::streambuf* source, KelpFileEncoding encoding, const std::string& taken);
+  // `codePage` names the code page for KELP_FILE_CODE_PAGE.
+  DecodingStreamBuf(std::streambuf* source, KelpFileEncoding encoding, const std::string& taken,
+                    const std::string& codePage = std::string());
+  ~DecodingStreamBuf() override;
+  DecodingStreamBuf(const DecodingStreamBuf&) = delete;
+  DecodingStreamBuf& operator=(const DecodingStreamBuf&) = delete;
+
+  // False when the code page is unknown to iconv.
+  bool Usable() const { return encoding_ != KELP_FILE_CODE_PAGE || iconv_; }
 
   // A unit that is no character was met; the reader saw the end of the input there.
   bool Faulted() const { return faulted_; }
@@ -32,12 +43,16 @@ class DecodingStreamBuf : public std::streambuf {
   int NextByte();
   // Reads one code unit into *code; false at a clean end (no byte of it).
   bool NextUnit(unsigned long* code, bool* cut);
+  // Decodes the next character of the code page into out_; its length, 0 at a clean
+  // end, -1 at a fault.
+  int NextCodePageCharacter();
 
   std::streambuf* source_;
   KelpFileEncoding encoding_;
   std::string taken_;
   size_t takenAt_ = 0;
-  char out_[4];
+  char out_[8];
+  void* iconv_ = nullptr;  // iconv_t, for a code page
   bool faulted_ = false;
   bool ended_ = false;
 };
@@ -60,6 +75,14 @@ class StreamDecoding {
   bool Faulted() const { return buf_ && buf_->Faulted(); }
 
  private:
+  // Looks for a declaration that names a code page of several bytes a character and
+  // sets up its decoding; otherwise gives every byte it looked at back (or, where the
+  // stream cannot take them, hands them on from a reader of their own).
+  void BeginCodePage(std::streambuf* source, KelpDocument* doc);
+
+  // The longest declaration looked into; one longer is read as it comes.
+  static const size_t kMaxDeclaration = 1024;
+
   std::unique_ptr<DecodingStreamBuf> buf_;
   std::unique_ptr<std::istream> decoded_;
   KelpDocument* doc_ = nullptr;

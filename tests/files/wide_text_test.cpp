@@ -428,13 +428,12 @@ std::string Declared(const CodePageCase& c) {
   return std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\"?>\n" + c.body;
 }
 
-TEST_P(ReadsCodePage, NamedByItsDeclarationThroughEveryFileLoad) {
+TEST_P(ReadsCodePage, NamedByItsDeclarationThroughEveryReader) {
   const CodePageCase& c = GetParam();
   KelpDocument expected;
   ASSERT_NE(expected.Parse(Declared(c).c_str(), nullptr, KELP_ENCODING_UTF8), nullptr);
   const std::string bytes = InCodePage(Declared(c), c.codec);
   for (const Reader& reader : kReaders) {
-    if (!reader.folds_line_ends) continue;  // stream input reads bytes as they come
     KelpDocument doc;
     ASSERT_TRUE(reader.read(bytes, &doc, KELP_ENCODING_UNKNOWN))
         << reader.name << ": " << doc.ErrorDesc();
@@ -478,6 +477,46 @@ TEST(CodePage, BytesThatFormNoCharacterFailWhereTheyStand) {
     EXPECT_EQ(doc.ErrorCol(), r.col + (r.row == 1 ? 33 + static_cast<int>(strlen(r.declared)) : 0))
         << r.declared;
   }
+}
+
+TEST(CodePageStream, LeavesTheNextDocumentInTheStream) {
+  // ー is 81 5B; the second document is plain UTF-8 and read as such.
+  std::istringstream in(
+      "<?xml version='1.0' encoding='Shift_JIS'?><\x81\x5B>x</\x81\x5B><?xml version='1.0'?><b/>");
+  KelpDocument first;
+  in >> first;
+  ASSERT_FALSE(first.Error()) << first.ErrorDesc();
+  EXPECT_EQ(first.FileEncoding(), KELP_FILE_CODE_PAGE);
+  EXPECT_EQ(Compact(*first.RootElement()), "<\xE3\x83\xBC>x</\xE3\x83\xBC>");
+  KelpDocument next;
+  in >> next;
+  ASSERT_FALSE(next.Error()) << next.ErrorDesc();
+  EXPECT_EQ(next.FileEncoding(), KELP_FILE_UTF8);
+  EXPECT_EQ(Compact(next), "<?xml version=\"1.0\" ?><b />");
+}
+
+TEST(CodePageStream, GivesBackADeclarationThatNamesNone) {
+  for (const char* text : {"<?xml version='1.0' encoding='UTF-8'?><a/>rest", "<?xm ?><a/>rest",
+                           "<?xml?><a/>rest", "<a/>rest"}) {
+    std::istringstream in(text);
+    KelpDocument doc;
+    in >> doc;
+    EXPECT_EQ(doc.FileEncoding(), KELP_FILE_UTF8) << text;
+    EXPECT_NE(doc.FirstChild(), nullptr) << text;
+    in.clear();
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "rest") << text;
+  }
+}
+
+TEST(CodePageStream, BytesThatFormNoCharacterFailWhereTheyStand) {
+  std::istringstream in("<?xml version='1.0' encoding='Shift_JIS'?>\n<a>\x83\x5C\x81 </a>");
+  KelpDocument doc;
+  in >> doc;
+  EXPECT_EQ(doc.ErrorId(), KELP_ERROR_ENCODING) << doc.ErrorDesc();
+  EXPECT_EQ(doc.ErrorRow(), 2);
+  EXPECT_EQ(doc.ErrorCol(), 5);
 }
 
 TEST(CodePage, OfOneByteACharacterKeepsItsBytes) {

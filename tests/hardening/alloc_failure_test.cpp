@@ -206,6 +206,31 @@ Outcome StreamInUtf16(long nth, Mode mode) {
   return JudgeLoad(!doc.Error(), doc);
 }
 
+// Through the reader that decodes a code page, named by the declaration, on the way in.
+Outcome StreamInCodePage(long nth, Mode mode) {
+  static const std::string utf8 = [] {
+    std::string text = kText;
+    text.replace(text.find("UTF-8"), 5, "GB18030");
+    return text;
+  }();
+  static const std::string expected = [] {
+    KelpDocument doc;
+    doc.Parse(utf8.c_str(), nullptr, KELP_ENCODING_UTF8);
+    return Printed(doc);
+  }();
+  // GB18030 holds every character; only the e acute of "caf\xc3\xa9" changes, to A8 A6.
+  std::string bytes = utf8;
+  bytes.replace(bytes.find("caf\xc3\xa9"), 5, "caf\xA8\xA6");
+  std::istringstream in(bytes);
+  KelpDocument doc;
+  Window w(nth, mode);
+  in >> doc;
+  w.End();
+  if (doc.Error()) return OutOfMemory(doc);
+  if (Printed(doc) != expected) return Wrong("succeeded with a different tree", doc);
+  return Complete();
+}
+
 // Operations on a tree parsed beforehand.
 struct Parsed {
   Parsed() { doc.Parse(kText); }
@@ -499,6 +524,7 @@ const Case kCases[] = {
     {"StreamIn", StreamIn},
     {"StreamInLimited", StreamInLimited},
     {"StreamInUtf16", StreamInUtf16},
+    {"StreamInCodePage", StreamInCodePage},
     {"Clone", CloneDocument},
     {"CopyConstruct", CopyDocument},
     {"Assign", AssignDocument},
