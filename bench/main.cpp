@@ -37,8 +37,9 @@
 // faults of the timed loop (faults_per_mb, per MB of input); the threads-N rows run N
 // threads, each pinned to a CPU of its own, that parse and destroy the --threads-input
 // file (freedesktop.org.xml by default, or gen-records.xml) in turn, and report MB/s per
-// thread. The small-a/ and small-1kb/ sets (1000 documents of `<a/>` and of about 1 kB)
-// are measured whatever the inputs.
+// thread, by the clock and per CPU-second of each thread (cpu_bytes_per_second). The
+// small-a/ and small-1kb/ sets (1000 documents of `<a/>` and of about 1 kB) are measured
+// whatever the inputs.
 //
 // Every library pays for the memory it frees: each timed destroy ends by asking for
 // one large block, which makes glibc merge the freed small blocks then and there. The
@@ -168,10 +169,13 @@ std::vector<int> SpreadCpus(int count) {
   return chosen;
 }
 
+double ThreadSeconds();
+
 // `threads` threads, each pinned to a CPU of its own, each parsing and destroying the
 // document in turn; an iteration lasts as long as the slowest thread, and the rate is
-// that of one thread. Each thread builds one untimed tree first, so the timed rounds
-// see what a thread that keeps parsing sees.
+// that of one thread. The threads live through every iteration, as a host's workers do:
+// each builds one untimed tree first, so the timed rounds see what a thread that keeps
+// parsing sees, and none ends while the others are timed.
 void Threads(benchmark::State& state, const Parser& parser, const Input& in, int threads) {
   const std::vector<int> cpus = SpreadCpus(threads);
   if (cpus.empty()) {
@@ -180,23 +184,26 @@ void Threads(benchmark::State& state, const Parser& parser, const Input& in, int
   }
   const std::string& doc = in.docs[0];
   const int rounds = std::max<int>(1, static_cast<int>(24e6 / static_cast<double>(doc.size())));
-  for (auto _ : state) {
-    std::vector<double> seconds(threads);
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<std::thread> running;
-    for (int t = 0; t < threads; ++t) {
-      running.emplace_back([&, t] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpus[t], &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        parser.destroy(parser.build(doc));
-        SettleHeap();
-        ready.fetch_add(1);
-        while (!go.load()) {
-        }
+  std::vector<double> seconds(threads), cpuSeconds(threads);
+  std::atomic<long> generation{0};  // -1: stop
+  std::atomic<int> ready{0}, done{0};
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpus[t], &one);
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      parser.destroy(parser.build(doc));
+      SettleHeap();
+      ready.fetch_add(1);
+      for (long seen = 0;;) {
+        long now;
+        while ((now = generation.load()) == seen) std::this_thread::yield();
+        if (now < 0) return;
+        seen = now;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
         for (int r = 0; r < rounds; ++r) {
           void* const tree = parser.build(doc);
           benchmark::DoNotOptimize(tree);
@@ -205,16 +212,28 @@ void Threads(benchmark::State& state, const Parser& parser, const Input& in, int
         }
         seconds[t] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      });
-    }
-    while (ready.load() != threads) {
-    }
-    go.store(true);
-    for (std::thread& t : running) t.join();
-    state.SetIterationTime(*std::max_element(seconds.begin(), seconds.end()));
+        cpuSeconds[t] = ThreadSeconds() - cpuStart;
+        done.fetch_add(1);
+      }
+    });
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * rounds *
-                          static_cast<int64_t>(doc.size()));
+  while (ready.load() != threads) std::this_thread::yield();
+  double cpu = 0;
+  for (auto _ : state) {
+    done.store(0);
+    generation.fetch_add(1);
+    while (done.load() != threads) std::this_thread::yield();
+    state.SetIterationTime(*std::max_element(seconds.begin(), seconds.end()));
+    for (double c : cpuSeconds) cpu += c / threads;
+  }
+  generation.store(-1);
+  for (std::thread& t : running) t.join();
+  const double bytes =
+      static_cast<double>(state.iterations()) * rounds * static_cast<double>(doc.size());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  // The same per second of each thread's own CPU time, which a machine busy with other
+  // work disturbs far less than the time on the clock.
+  state.counters["cpu_bytes_per_second"] = cpu > 0 ? bytes / cpu : 0;
 }
 
 double ThreadSeconds() {
