@@ -48,6 +48,11 @@ class Sink {
     PutSpaces(static_cast<unsigned long long>(depth) * 4);
   }
 
+  // Room for `n` more bytes in the buffer, to be written in place and then taken with
+  // Commit(n); null when they do not fit, and the caller puts them piece by piece.
+  char* Room(size_t n) { return n <= kCapacity - len_ ? buf_ + len_ : nullptr; }
+  void Commit(size_t n) { len_ += n; }
+
   // Hands the buffered bytes to the target. Returns false when any write has failed.
   bool Flush();
   bool ok() const { return ok_; }
@@ -66,6 +71,8 @@ class Sink {
   // Writes n spaces, more than the buffer holds, to the target. By default whole
   // buffers of spaces through Drain; a target may count them instead.
   virtual bool DrainSpaces(unsigned long long n);
+
+ public:
   // Most pieces are a few bytes long (tags, names, short values): copy those with
   // fixed-size moves that compile inline, instead of a library call each.
   static void Copy(char* to, const char* from, size_t n) {
@@ -81,6 +88,8 @@ class Sink {
       memcpy(to, from, n);
     }
   }
+
+ private:
   void FlushBuffer();
   void PutLong(const char* p, size_t n);
 
