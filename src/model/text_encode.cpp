@@ -60,36 +60,47 @@ TextEncoder::~TextEncoder() {
   if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
 }
 
-void TextEncoder::PutUnit(unsigned long value, std::string* out) const {
-  char bytes[4];
+char* TextEncoder::PutUnit(unsigned long value, char* w) const {
   switch (encoding_) {
     case KELP_FILE_UTF16LE:
-      bytes[0] = static_cast<char>(value & 0xFF);
-      bytes[1] = static_cast<char>(value >> 8);
-      out->append(bytes, 2);
-      return;
+      w[0] = static_cast<char>(value & 0xFF);
+      w[1] = static_cast<char>(value >> 8);
+      return w + 2;
     case KELP_FILE_UTF16BE:
-      bytes[0] = static_cast<char>(value >> 8);
-      bytes[1] = static_cast<char>(value & 0xFF);
-      out->append(bytes, 2);
-      return;
+      w[0] = static_cast<char>(value >> 8);
+      w[1] = static_cast<char>(value & 0xFF);
+      return w + 2;
     case KELP_FILE_UTF32LE:
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-      out->append(bytes, 4);
-      return;
+      for (int i = 0; i < 4; ++i) w[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+      return w + 4;
     case KELP_FILE_UTF32BE:
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
-      out->append(bytes, 4);
-      return;
+      for (int i = 0; i < 4; ++i) w[i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
+      return w + 4;
     case KELP_FILE_UTF8:
     case KELP_FILE_CODE_PAGE:
       break;
   }
+  return w;
+}
+
+char* TextEncoder::PutCharacter(unsigned long code, char* w) const {
+  const bool utf16 = encoding_ == KELP_FILE_UTF16LE || encoding_ == KELP_FILE_UTF16BE;
+  if (utf16 && code >= 0x10000) {
+    w = PutUnit(0xD800 + ((code - 0x10000) >> 10), w);
+    return PutUnit(0xDC00 + ((code - 0x10000) & 0x3FF), w);
+  }
+  return PutUnit(code, w);
 }
 
 bool TextEncoder::EncodeWide(const unsigned char* p, size_t n, std::string* out) {
+  // Written in place: a byte of UTF-8 gives at most two bytes of UTF-16 or four of
+  // UTF-32, and the character cut at the end of the last piece at most four more.
   const bool utf16 = encoding_ == KELP_FILE_UTF16LE || encoding_ == KELP_FILE_UTF16BE;
-  out->reserve(out->size() + n * (utf16 ? 2 : 4));
+  const size_t start = out->size();
+  out->resize(start + (n + sizeof pending_) * (utf16 ? 2 : 4));
+  char* const base = &(*out)[0];
+  char* w = base + start;
+  bool ok = true;
   size_t i = 0;
   // A character cut at the end of the last piece first.
   while (pendingLength_ > 0 && i < n) {
@@ -97,41 +108,39 @@ bool TextEncoder::EncodeWide(const unsigned char* p, size_t n, std::string* out)
     size_t length = SequenceLength(pending_[0]);
     if (pendingLength_ < length && (pending_[pendingLength_ - 1] & 0xC0) == 0x80) continue;
     unsigned long code;
-    if (pendingLength_ != length || !DecodeSequence(pending_, length, &code)) return false;
-    pendingLength_ = 0;
-    if (utf16 && code >= 0x10000) {
-      PutUnit(0xD800 + ((code - 0x10000) >> 10), out);
-      PutUnit(0xDC00 + ((code - 0x10000) & 0x3FF), out);
-    } else {
-      PutUnit(code, out);
+    if (pendingLength_ != length || !DecodeSequence(pending_, length, &code)) {
+      ok = false;
+      break;
     }
+    pendingLength_ = 0;
+    w = PutCharacter(code, w);
   }
-  while (i < n) {
+  while (ok && i < n) {
     if (p[i] < 0x80) {
-      PutUnit(p[i++], out);
+      w = PutUnit(p[i++], w);
       continue;
     }
     size_t length = SequenceLength(p[i]);
-    if (length == 0) return false;
-    if (n - i < length) {
+    if (length == 0) {
+      ok = false;
+    } else if (n - i < length) {
       // Cut by the end of the piece: kept, when what there is of it may still be whole.
       for (size_t k = 1; k < n - i; ++k)
-        if ((p[i + k] & 0xC0) != 0x80) return false;
-      memcpy(pending_, p + i, n - i);
-      pendingLength_ = n - i;
-      return true;
-    }
-    unsigned long code;
-    if (!DecodeSequence(p + i, length, &code)) return false;
-    i += length;
-    if (utf16 && code >= 0x10000) {
-      PutUnit(0xD800 + ((code - 0x10000) >> 10), out);
-      PutUnit(0xDC00 + ((code - 0x10000) & 0x3FF), out);
+        if ((p[i + k] & 0xC0) != 0x80) ok = false;
+      if (ok) {
+        memcpy(pending_, p + i, n - i);
+        pendingLength_ = n - i;
+      }
+      break;
     } else {
-      PutUnit(code, out);
+      unsigned long code;
+      ok = DecodeSequence(p + i, length, &code);
+      if (ok) w = PutCharacter(code, w);
+      i += length;
     }
   }
-  return true;
+  out->resize(static_cast<size_t>(w - base));
+  return ok;
 }
 
 bool TextEncoder::EncodeCodePage(const char* p, size_t n, std::string* out) {

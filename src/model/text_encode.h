@@ -33,7 +33,10 @@ class TextEncoder {
  private:
   bool EncodeWide(const unsigned char* p, size_t n, std::string* out);
   bool EncodeCodePage(const char* p, size_t n, std::string* out);
-  void PutUnit(unsigned long value, std::string* out) const;
+  // Write one unit, or one character (a UTF-16 pair for one past 0xFFFF), at `w`;
+  // return the position after it.
+  char* PutUnit(unsigned long value, char* w) const;
+  char* PutCharacter(unsigned long code, char* w) const;
 
   KelpFileEncoding encoding_;
   void* iconv_ = nullptr;  // iconv_t for a code page

@@ -64,32 +64,42 @@ DecodeResult DecodeWide(const unsigned char* p, size_t n, KelpFileEncoding encod
                         std::string* out, bool wholeText) {
   const size_t unit = CodeUnitSize(encoding);
   const bool utf16 = unit == 2;
-  // Each unit gives at most three bytes (a UTF-16 pair of four bytes gives four).
-  out->reserve(out->size() + n / unit * 3 + 4);
-  char bytes[4];
+  // Written in place: each unit gives at most three bytes (a UTF-16 pair of four bytes
+  // gives four).
+  const size_t start = out->size();
+  out->resize(start + n / unit * 3 + 4);
+  char* const base = &(*out)[0];
+  char* w = base + start;
+  DecodeResult result = kDecoded;
   size_t i = 0;
   for (; i + unit <= n; i += unit) {
     unsigned long code = ReadCodeUnit(p + i, encoding);
     if (code < 0x80) {
-      if (code == 0 && !wholeText) return kDecoded;  // the text ends at U+0000, as at a NUL
-      out->push_back(static_cast<char>(code));
+      if (code == 0 && !wholeText) break;  // the text ends at U+0000, as at a NUL byte
+      *w++ = static_cast<char>(code);
       continue;
     }
     if (code >= 0xD800 && code <= 0xDFFF) {
       // A UTF-16 high surrogate takes the low one that follows; anything else unpaired
       // (and any surrogate value in UTF-32) cannot be a character.
-      if (!utf16 || code >= 0xDC00 || i + 2 * unit > n) return kDecodeFault;
-      unsigned long low = ReadCodeUnit(p + i + unit, encoding);
-      if (low < 0xDC00 || low > 0xDFFF) return kDecodeFault;
+      unsigned long low = 0;
+      if (utf16 && code < 0xDC00 && i + 2 * unit <= n) low = ReadCodeUnit(p + i + unit, encoding);
+      if (low < 0xDC00 || low > 0xDFFF) {
+        result = kDecodeFault;
+        break;
+      }
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
       i += unit;
     } else if (code > 0x10FFFF) {
-      return kDecodeFault;
+      result = kDecodeFault;
+      break;
     }
-    out->append(bytes, static_cast<size_t>(PutUtf8(code, bytes)));
+    w += PutUtf8(code, w);
   }
   // A last unit cut short: an odd byte of UTF-16, one to three bytes of UTF-32.
-  return i == n ? kDecoded : kDecodeFault;
+  if (result == kDecoded && i + unit > n && i != n) result = kDecodeFault;
+  out->resize(static_cast<size_t>(w - base));
+  return result;
 }
 
 DecodeResult DecodeCodePage(const char* p, size_t n, const std::string& name, std::string* out,
