@@ -477,12 +477,11 @@ void CollectRemote(Heap* heap, SizeClass& c) {
   }
 }
 
-void OrphanHeap(void* arg) {
-  Heap* heap = static_cast<Heap*>(arg);
-  threadHeap = &noHeap;
-  Locked hold;
-  // Marked first: frees from now on take the lock instead of the remote lists.
-  heap->orphaned.store(true, std::memory_order_release);
+// Under the lock: takes in the frees other threads left on each slab of `heap`, and
+// gives back every slab that is then empty. Returns whether a live block keeps any of
+// its slabs.
+bool ReleaseEmptySlabsLocked(Heap* heap) {
+  bool holds = false;
   for (SizeClass& c : heap->classes) {
     for (SlabList* list : {&c.available, &c.full}) {
       for (Slab* s = list->head; s;) {
@@ -491,11 +490,23 @@ void OrphanHeap(void* arg) {
         if (s->used == 0) {
           list->Remove(s);
           ReleaseLocked(s);
+        } else {
+          holds = true;
         }
         s = next;
       }
     }
   }
+  return holds;
+}
+
+void OrphanHeap(void* arg) {
+  Heap* heap = static_cast<Heap*>(arg);
+  threadHeap = &noHeap;
+  Locked hold;
+  // Marked first: frees from now on take the lock instead of the remote lists.
+  heap->orphaned.store(true, std::memory_order_release);
+  ReleaseEmptySlabsLocked(heap);
   UnstashAllLocked(heap);
   heap->nextOrphan = orphans;
   orphans = heap;
@@ -682,23 +693,7 @@ void UnmapAllLocked() {
   for (Heap** link = &heaps; *link;) {
     Heap* heap = *link;
     UnstashAllLocked(heap);
-    bool holds = false;
-    for (SizeClass& c : heap->classes) {
-      for (SlabList* list : {&c.available, &c.full}) {
-        for (Slab* s = list->head; s;) {
-          Slab* next = s->next;
-          Drain(s);
-          if (s->used == 0) {
-            list->Remove(s);
-            ReleaseLocked(s);
-          } else {
-            holds = true;
-          }
-          s = next;
-        }
-      }
-    }
-    if (holds) {
+    if (ReleaseEmptySlabsLocked(heap)) {
       link = &heap->nextHeap;
     } else {
       *link = heap->nextHeap;

@@ -67,23 +67,32 @@ inline bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool ElementPasses(const Step& step, const KelpElement& element) {
+// The name test of a step, for an element or an attribute whose name is stored as
+// `stored`. `local` and `uri` give the local name and the namespace, looked up only when
+// the test needs them.
+template <typename Local, typename Uri>
+bool NamePasses(const Step& step, const std::string& stored, Local local, Uri uri) {
   const NameTest& name = step.name;
   switch (step.test) {
     case Test::kAnyName:
     case Test::kNode:
       return true;
     case Test::kName:
-      if (!name.by_uri) return element.ValueStr() == name.qname;
-      return strcmp(element.LocalName(), name.local.c_str()) == 0 &&
-             SameUri(element.NamespaceURI(), name.uri.c_str());
+      if (!name.by_uri) return stored == name.qname;
+      return strcmp(local(), name.local.c_str()) == 0 && SameUri(uri(), name.uri.c_str());
     case Test::kPrefixName:
-      if (!name.by_uri) return StartsWith(element.ValueStr(), name.qname);
-      return SameUri(element.NamespaceURI(), name.uri.c_str());
+      if (!name.by_uri) return StartsWith(stored, name.qname);
+      return SameUri(uri(), name.uri.c_str());
     case Test::kText:
       return false;
   }
   return false;
+}
+
+bool ElementPasses(const Step& step, const KelpElement& element) {
+  return NamePasses(
+      step, element.ValueStr(), [&] { return element.LocalName(); },
+      [&] { return element.NamespaceURI(); });
 }
 
 // The test of a child, descendant or self step: its principal node type is the element.
@@ -97,22 +106,9 @@ inline bool NodePasses(const Step& step, const KelpNode* node) {
 bool AttributePasses(const Step& step, const KelpElement* owner, const KelpAttribute& attribute) {
   const std::string& stored = attribute.NameString();
   if (IsNamespaceDeclaration(stored)) return false;
-  const NameTest& name = step.name;
-  switch (step.test) {
-    case Test::kAnyName:
-    case Test::kNode:
-      return true;
-    case Test::kName:
-      if (!name.by_uri) return stored == name.qname;
-      return strcmp(attribute.LocalName(), name.local.c_str()) == 0 &&
-             SameUri(AttributeNamespace(owner, attribute), name.uri.c_str());
-    case Test::kPrefixName:
-      if (!name.by_uri) return StartsWith(stored, name.qname);
-      return SameUri(AttributeNamespace(owner, attribute), name.uri.c_str());
-    case Test::kText:
-      return false;
-  }
-  return false;
+  return NamePasses(
+      step, stored, [&] { return attribute.LocalName(); },
+      [&] { return AttributeNamespace(owner, attribute); });
 }
 
 bool IsAncestor(const KelpNode* ancestor, const KelpNode* node) {
