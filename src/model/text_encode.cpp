@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "model/iconv_step.h"
 #include "model/text_form.h"
 
 namespace kelp {
@@ -157,12 +158,8 @@ bool TextEncoder::EncodeCodePage(const char* p, size_t n, std::string* out) {
   }
   char* in = const_cast<char*>(p);
   size_t left = n;
-  char chunk[8192];
   while (left > 0) {
-    char* to = chunk;
-    size_t room = sizeof chunk;
-    size_t done = iconv(cd, &in, &left, &to, &room);
-    out->append(chunk, static_cast<size_t>(to - chunk));
+    size_t done = ConvertSome(cd, &in, &left, out);
     if (done != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
     if (errno == EINVAL && left < sizeof pending_) {  // a character cut by the piece's end

@@ -7,6 +7,8 @@
 #include <iconv.h>
 #include <string.h>
 
+#include "model/iconv_step.h"
+
 namespace kelp {
 
 namespace {
@@ -113,13 +115,10 @@ DecodeResult DecodeCodePage(const char* p, size_t n, const std::string& name, st
   DecodeResult result = kDecoded;
   char* in = const_cast<char*>(p);
   size_t left = n;
-  char chunk[8192];
   while (left > 0) {
-    char* to = chunk;
-    size_t room = sizeof chunk;
-    size_t done = iconv(cd, &in, &left, &to, &room);
+    size_t done;
     try {
-      out->append(chunk, static_cast<size_t>(to - chunk));
+      done = ConvertSome(cd, &in, &left, out);
     } catch (...) {
       iconv_close(cd);
       throw;
