@@ -8,9 +8,9 @@
 // character (names are compared as stored bytes, never decoded).
 #include <string.h>
 
-#include <charconv>
 #include <string>
 
+#include "query/number.h"
 #include "query/program.h"
 
 namespace kelp {
@@ -414,11 +414,7 @@ class Reader {
       }
       out->kind = Kind::kNumber;
       out->type = Type::kNumber;
-      std::from_chars(s_.data() + start, s_.data() + at_, out->number);
-      if (s_[start] == '.') {
-        std::string with_zero = "0" + s_.substr(start, at_ - start);
-        std::from_chars(with_zero.data(), with_zero.data() + with_zero.size(), out->number);
-      }
+      out->number = NumberValue(s_.data() + start, at_ - start);
       return true;
     }
     if (c == '(') {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "model/namespaces.h"
+#include "query/number.h"
 
 namespace kelp {
 namespace query {
@@ -186,13 +187,7 @@ double ToNumber(const char* p, size_t n) {
     while (at < n && p[at] >= '0' && p[at] <= '9') ++at, ++digits;
   }
   if (digits == 0 || at != n) return NAN;
-  // from_chars reads neither a leading '.' nor "-.5"; give it the digits with a zero.
-  std::string text(p, n);
-  size_t dot = text.find('.');
-  if (dot == 0 || (dot == 1 && text[0] == '-')) text.insert(dot, "0");
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  return NumberValue(p, n);
 }
 
 void NumberToString(double x, std::string* out) {

@@ -477,4 +477,32 @@ TEST(PathOrder, NestedMatches) {
   }
 }
 
+// Numbers with more digits than a double holds, in the document and in the path, keep
+// their size: a long integer is infinite, not zero, and one past the smallest double
+// is zero.
+TEST(PathNumbers, TooLongForADouble) {
+  const std::string huge = "1" + std::string(400, '0');
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  KelpDocument doc;
+  ASSERT_TRUE(doc.Parse(("<r><v n='" + huge + "'/><v n='-" + huge + "'/><v n='" + tiny +
+                         "'/><v n='-" + tiny + "'/><v n='.5'/></r>")
+                            .c_str()));
+  auto count = [&doc](const std::string& text) {
+    KelpPath path(text.c_str());
+    EXPECT_TRUE(path.Ok()) << text << ": " << path.ErrorMessage();
+    size_t n = 0;
+    EXPECT_TRUE(doc.CountNodes(path, &n));
+    return n;
+  };
+  struct {
+    std::string path;
+    size_t count;
+  } cases[] = {
+      {"//v[@n > 1000]", 1},         {"//v[@n < '-1000']", 1},        {"//v[@n = 0]", 2},
+      {"//v[@n > 0 and @n < 1]", 1}, {"//v[@n < " + huge + "]", 4}, {"//v[@n = " + huge + "]", 1},
+      {"//v[@n > " + tiny + "]", 2}, {"//v[" + huge + "]", 0},      {"//v[@n = '" + huge + "']", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count(c.path), c.count) << c.path.substr(0, 40);
+}
+
 }  // namespace
