@@ -33,7 +33,8 @@ add_test(NAME Fuzz.Build
           -DCLANG=${KELP_FUZZ_CLANG} -P ${PROJECT_SOURCE_DIR}/fuzz/build_for_tests.cmake)
 set_tests_properties(Fuzz.Build PROPERTIES TIMEOUT 900 FIXTURES_SETUP kelp_fuzz_build)
 
-foreach(target parse_fuzzer stream_fuzzer load_gz_fuzzer roundtrip_fuzzer edit_fuzzer)
+foreach(target parse_fuzzer stream_fuzzer load_gz_fuzzer roundtrip_fuzzer edit_fuzzer
+    path_fuzzer)
   add_test(NAME Fuzz.${target}
     COMMAND ${KELP_FUZZ_SH} ${PROJECT_SOURCE_DIR}/fuzz/run -n -f -b ${KELP_FUZZ_SMOKE_DIR}
             -t ${KELP_FUZZ_SMOKE_SECONDS} ${target})
