@@ -462,12 +462,31 @@ class Evaluator {
           break;
       }
     }
+    if (path.absolute) {
+      // The same nodes from every context of one query, which all share a tree: found
+      // once, or a predicate that holds one would walk the tree again for each node it
+      // is asked about, and one nested in another would multiply the walks.
+      auto cached = absolute_.find(&path);
+      if (cached == absolute_.end()) {
+        std::vector<KelpMatch> nodes;
+        RunPath(path, c.match, &nodes);
+        cached = absolute_.emplace(&path, std::move(nodes)).first;
+      }
+      // A reference, not the iterator: the calls of `f` may add other paths.
+      const std::vector<KelpMatch>& nodes = cached->second;
+      for (const KelpMatch& found : nodes)
+        if (f(found)) return true;
+      return false;
+    }
     std::vector<KelpMatch> nodes;
     RunPath(path, c.match, &nodes);
     for (const KelpMatch& found : nodes)
       if (f(found)) return true;
     return false;
   }
+
+  // What each absolute path inside predicates selected, by path.
+  std::unordered_map<const LocationPath*, std::vector<KelpMatch>> absolute_;
 
   // ---- values ----
 

@@ -153,6 +153,12 @@ const SelectCase kSelectCases[] = {
     {"NotANumberDiffersFromEveryNumber", "//book[@price != 10]", "book#b2 book#b3"},
     {"NumberWithString", "//book['25.5' = @price]", "book#b2"},
     {"NodeSetAgainstNodeSet", "//*[@id = //book/@id]", "book#b1 book#b2 book#b3"},
+    // Absolute paths inside predicates select the same nodes for every node tested.
+    {"AbsolutePathInAPredicate", "//book[@id = //book[author = 'Bob']/@id]", "book#b2"},
+    {"AbsolutePathAgainstEachNode", "//book[@price < //book[@lang = 'fr']/@price]", "book#b1"},
+    {"AbsolutePathsNested", "//*[@id = //book[.//author[. = //book[2]/author[2]]]/@id]", "book#b2"},
+    {"AbsolutePathsNestedTwice", "//title[. = //book[@id = //*[@lang = 'fr']/@id]/title]",
+     "title(Vents)"},
     {"StringAgainstNumber", "//book['10' = 10]", "book#b1 book#b2 book#b3"},
     {"Contains", "//book[contains(title, 'i')]", "book#b1 book#b3"},
     {"ContainsEmpty", "//mag[contains(@id, '')]", "mag#m1"},
@@ -498,7 +504,7 @@ TEST(PathNumbers, TooLongForADouble) {
     std::string path;
     size_t count;
   } cases[] = {
-      {"//v[@n > 1000]", 1},         {"//v[@n < '-1000']", 1},        {"//v[@n = 0]", 2},
+      {"//v[@n > 1000]", 1},         {"//v[@n < '-1000']", 1},      {"//v[@n = 0]", 2},
       {"//v[@n > 0 and @n < 1]", 1}, {"//v[@n < " + huge + "]", 4}, {"//v[@n = " + huge + "]", 1},
       {"//v[@n > " + tiny + "]", 2}, {"//v[" + huge + "]", 0},      {"//v[@n = '" + huge + "']", 1},
   };
