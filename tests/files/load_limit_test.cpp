@@ -1,73 +1,49 @@
 // The load limit: every way into a document stops a text longer than the limit, a
 // compressed bomb included, and lets one at the limit through.
-#include <stdio.h>
-#include <zlib.h>
 
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kelpdll.h"
 #include "support/file_io.h"
+#include "support/file_loaders.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using kelp_test::TempDir;
 
-// One way into a document, from a file holding the text plain or compressed.
+// One way into a document: every file load, and the stream operator reading the text.
 struct Channel {
   const char* name;
-  bool gzip_file;
+  bool gzipFile;
   bool (*load)(KelpDocument& doc, const std::string& path);
 };
 
 void PrintTo(const Channel& c, std::ostream* os) { *os << c.name; }
 
-const Channel kChannels[] = {
-    {"FileByName", false,
-     [](KelpDocument& doc, const std::string& path) { return doc.LoadFile(path.c_str()); }},
-    {"FileByStream", false,
-     [](KelpDocument& doc, const std::string& path) {
-       FILE* file = fopen(path.c_str(), "rb");
-       EXPECT_NE(file, nullptr);
-       bool ok = doc.LoadFile(file);
-       fclose(file);
-       return ok;
-     }},
-    {"FileByPipe", false,
-     [](KelpDocument& doc, const std::string& path) {
-       kelp_test::PipeFeeder feeder(kelp_test::ReadPlain(path));
-       return doc.LoadFile(feeder.stream());
-     }},
-    {"GzByName", true,
-     [](KelpDocument& doc, const std::string& path) { return doc.LoadFileGZ(path.c_str()); }},
-    {"GzByHandle", true,
-     [](KelpDocument& doc, const std::string& path) {
-       gzFile file = gzopen(path.c_str(), "rb");
-       EXPECT_NE(file, nullptr);
-       bool ok = doc.LoadFileGZ(static_cast<void*>(file));
-       gzclose(file);
-       return ok;
-     }},
-    {"GzByNameOfAPlainFile", false,
-     [](KelpDocument& doc, const std::string& path) { return doc.LoadFileGZ(path.c_str()); }},
-    {"StreamOperator", false,
-     [](KelpDocument& doc, const std::string& path) {
-       std::istringstream in(kelp_test::ReadPlain(path));
-       in >> doc;
-       return !doc.Error();
-     }},
-};
+std::vector<Channel> Channels() {
+  std::vector<Channel> channels;
+  for (const kelp_test::FileLoader& loader : kelp_test::kFileLoaders)
+    channels.push_back({loader.name, loader.gzipFile, loader.load});
+  channels.push_back({"StreamOperator", false, [](KelpDocument& doc, const std::string& path) {
+                        std::istringstream in(kelp_test::ReadPlain(path));
+                        in >> doc;
+                        return !doc.Error();
+                      }});
+  return channels;
+}
 
 class LoadLimit : public ::testing::TestWithParam<Channel> {
  protected:
   // Writes `text` as the channel's file and loads it with `limit`.
   bool Load(KelpDocument& doc, const std::string& text, size_t limit) {
-    std::string path = tmp_.Path(GetParam().gzip_file ? "in.xml.gz" : "in.xml");
-    if (GetParam().gzip_file) {
+    std::string path = tmp_.Path(GetParam().gzipFile ? "in.xml.gz" : "in.xml");
+    if (GetParam().gzipFile) {
       kelp_test::WriteGz(path, text);
     } else {
       kelp_test::WritePlain(path, text);
@@ -108,7 +84,7 @@ TEST_P(LoadLimit, TextAtTheLimitLoadsAndOneByteMoreDoesNot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, LoadLimit, ::testing::ValuesIn(kChannels),
+INSTANTIATE_TEST_SUITE_P(Channels, LoadLimit, ::testing::ValuesIn(Channels()),
                          [](const ::testing::TestParamInfo<Channel>& param) {
                            return std::string(param.param.name);
                          });

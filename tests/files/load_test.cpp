@@ -11,6 +11,7 @@
 
 #include "kelpdll.h"
 #include "support/file_io.h"
+#include "support/file_loaders.h"
 #include "support/temp_dir.h"
 
 #include <sys/stat.h>
@@ -38,63 +39,9 @@ int CountChildren(const KelpDocument& doc) {
   return count;
 }
 
-// One way of getting a file's bytes into a document: how the file is written, and
-// which entry point reads it.
-struct Loader {
-  const char* name;
-  bool gzip_file;  // the file on disk is compressed
-  bool (*load)(KelpDocument& doc, const std::string& path);
-};
-
-void PrintTo(const Loader& c, std::ostream* os) { *os << c.name; }
-
-const Loader kLoaders[] = {
-    {"ByName", false,
-     [](KelpDocument& doc, const std::string& path) { return doc.LoadFile(path.c_str()); }},
-    {"ByOwnName", false,
-     [](KelpDocument& doc, const std::string& path) {
-       doc.SetValue(path);
-       return doc.LoadFile();
-     }},
-    {"ByStream", false,
-     [](KelpDocument& doc, const std::string& path) {
-       FILE* file = fopen(path.c_str(), "rb");
-       EXPECT_NE(file, nullptr);
-       bool ok = doc.LoadFile(file);
-       fclose(file);
-       return ok;
-     }},
-    {"ByPipe", false,
-     [](KelpDocument& doc, const std::string& path) {
-       kelp_test::PipeFeeder feeder(kelp_test::ReadPlain(path));
-       return doc.LoadFile(feeder.stream());
-     }},
-    {"GzByName", true,
-     [](KelpDocument& doc, const std::string& path) { return doc.LoadFileGZ(path.c_str()); }},
-    {"GzByOwnName", true,
-     [](KelpDocument& doc, const std::string& path) {
-       doc.SetValue(path);
-       return doc.LoadFileGZ();
-     }},
-    {"GzByHandle", true,
-     [](KelpDocument& doc, const std::string& path) {
-       gzFile file = gzopen(path.c_str(), "rb");
-       EXPECT_NE(file, nullptr);
-       bool ok = doc.LoadFileGZ(static_cast<void*>(file));
-       gzclose(file);
-       return ok;
-     }},
-    {"GzOfPlainFile", false,
-     [](KelpDocument& doc, const std::string& path) { return doc.LoadFileGZ(path.c_str()); }},
-};
-
-void WriteFor(const Loader& loader, const std::string& path, const std::string& bytes) {
-  if (loader.gzip_file) {
-    kelp_test::WriteGz(path, bytes);
-  } else {
-    kelp_test::WritePlain(path, bytes);
-  }
-}
+using Loader = kelp_test::FileLoader;
+using kelp_test::WriteFor;
+const auto& kLoaders = kelp_test::kFileLoaders;
 
 // File contents and the top-level values they must load as. Comment bodies keep every
 // byte, so they show exactly what line-end folding did.
