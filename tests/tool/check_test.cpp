@@ -105,6 +105,72 @@ TEST_F(CheckRuns, StandardInputThatEndsInsideAnElement) {
   EXPECT_EQ(run.status, 1);
 }
 
+// ---- long lines: a short excerpt around the column --------------------------------------
+
+std::string Repeat(const std::string& piece, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+struct LongLineCase {
+  const char* name;
+  std::string xml;    // one line
+  std::string where;  // "ROW:COL: error: MESSAGE" as the report begins
+  std::string shown;  // the excerpt of the line
+  std::string caret;  // the line under it
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
+
+class LongLine : public ScratchDir, public ::testing::WithParamInterface<LongLineCase> {};
+
+// 200 bytes of the line at most, cut where it goes on with "...", and the caret still
+// under the character at fault.
+const LongLineCase kLongLines[] = {
+    {"FaultNearTheEnd", "<a>" + std::string(300, 'x') + "</b></a>",
+     "1:304: error: Error reading end tag.", "..." + std::string(192, 'x') + "</b></a>",
+     std::string(3 + 192, ' ') + "^"},
+    {"FaultInTheMiddle", "<a>" + std::string(100, 'x') + "</b>" + std::string(400, 'y') + "</a>",
+     "1:104: error: Error reading end tag.",
+     "..." + std::string(66, 'x') + "</b>" + std::string(130, 'y') + "...",
+     std::string(3 + 66, ' ') + "^"},
+    {"FaultNearTheStart", "<a></b>" + std::string(400, 'y') + "</a>",
+     "1:4: error: Error reading end tag.", "<a></b>" + std::string(193, 'y') + "...", "   ^"},
+    {"CutBetweenCharacters", "<a>x" + Repeat("\xC3\xA9", 150) + "</b></a>z",
+     "1:155: error: Error reading end tag.", "..." + Repeat("\xC3\xA9", 95) + "</b></a>z",
+     std::string(3 + 95, ' ') + "^"},
+    {"TabsKept", "<a>\t" + std::string(300, 'x') + "\t</b></a>",
+     "1:309: error: Error reading end tag.", "..." + std::string(191, 'x') + "\t</b></a>",
+     std::string(3 + 191, ' ') + "\t^"},
+    {"InputEndsOnTheLine", "<a>" + std::string(1000, 'x'),
+     "1:1004: error: Error reading Element value.", "..." + std::string(200, 'x'),
+     std::string(3 + 200, ' ') + "^"},
+};
+
+TEST_P(LongLine, ShowsAShortExcerptAroundTheColumn) {
+  const LongLineCase& c = GetParam();
+  WritePlain(Path("in.xml"), c.xml);
+  // Read as UTF-8, so that a column counts characters.
+  ToolRun run = Run({"check", "--encoding", "utf8", "in.xml"});
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(run.err.compare(0, 7 + c.where.size(), "in.xml:" + c.where), 0) << run.err;
+  size_t line = run.err.find('\n');
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(run.err.substr(line + 1), c.shown + "\n" + c.caret + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, LongLine, ::testing::ValuesIn(kLongLines),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CheckRuns, AOneLineFileOfManyMegabytesWritesAShortReport) {
+  std::string xml = "<a>" + std::string(32u << 20, 'x') + "</b></a>";
+  WritePlain(Path("wide.xml"), xml);
+  ToolRun run = Run({"check", "wide.xml"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_LT(run.err.size(), 1000u);
+}
+
 // ---- check --strict --------------------------------------------------------------------
 
 struct StrictCase {

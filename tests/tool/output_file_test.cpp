@@ -1,7 +1,7 @@
 // kelp's -o under failure and on unusual targets: a write that fails part-way, a full
 // file system, a device, a FIFO, symbolic links, a read-only directory, and the tool
-// killed by SIGINT or SIGTERM while it writes. In every case the old file is whole or
-// the new one complete, and no temporary file is left.
+// killed by SIGINT, SIGTERM, SIGHUP or SIGPIPE while it writes. In every case the old file is whole
+// or the new one complete, and no temporary file is left.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -241,12 +241,12 @@ TEST_F(ToolOutput, SignalsRemoveTheTemporaryFile) {
   // Large and poorly compressible, so that writing it at the highest level takes a while.
   WriteLargeInput("big.xml", 64 << 20);
   const std::string out = "out.xml.gz";
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(strsignal(sig));
     kelp_test::WritePlain(Path(out), kOld);
     Spawned tool({"format", "big.xml", "-o", out}, tmp_.path(), [] {
-      signal(SIGINT, SIG_DFL);  // whatever the test runner was started with
-      signal(SIGTERM, SIG_DFL);
+      for (int caught : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        signal(caught, SIG_DFL);  // whatever the test runner was started with
     });
     // The temporary file is the one name in the directory that was not there before.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

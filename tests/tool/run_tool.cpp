@@ -15,7 +15,8 @@
 using kelp_test::ReadPlain;
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
-                const std::string& input, const std::string& output) {
+                const std::string& input, const std::string& output,
+                const std::function<void()>& in_child) {
   char out_template[] = "/tmp/kelp-tool-out-XXXXXX";
   char err_template[] = "/tmp/kelp-tool-err-XXXXXX";
   int out_fd = output.empty() ? mkstemp(out_template) : -1;
@@ -33,6 +34,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
     if (chdir(cwd.c_str()) != 0 || in_fd < 0 || out_fd < 0 || dup2(in_fd, 0) < 0 ||
         dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
       _exit(127);
+    if (in_child) in_child();
     execv(argv[0], argv.data());
     _exit(127);
   }

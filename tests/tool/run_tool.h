@@ -2,6 +2,7 @@
 #ifndef KELP_TESTS_TOOL_RUN_TOOL_H_
 #define KELP_TESTS_TOOL_RUN_TOOL_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ struct ToolRun {
 
 // Runs the tool with `args` in the directory `cwd`, standard input read from the file
 // `input` (/dev/null when empty) and standard output written to `output` (captured
-// when empty).
+// when empty). `in_child` runs in the child just before the tool starts (limits).
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
-                const std::string& input = "", const std::string& output = "");
+                const std::string& input = "", const std::string& output = "",
+                const std::function<void()>& in_child = nullptr);
 
 #endif  // KELP_TESTS_TOOL_RUN_TOOL_H_

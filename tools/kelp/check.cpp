@@ -2,6 +2,7 @@
 // tried even after a failure, so one run lists every broken file. With --strict a file
 // that loads is also scanned for what XML 1.0 forbids and the library lets pass.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,13 @@ int RunCheck(const Arguments& args) {
     LoadInfo info;
     info.keep_text = strict;
     int file_status = LoadDocument(file, &doc, &info);
-    if (file_status == kExitOk && strict) file_status = CheckStrictly(info);
+    if (file_status == kExitOk && strict) {
+      try {
+        file_status = CheckStrictly(info);
+      } catch (const std::bad_alloc&) {
+        file_status = OutOfMemory(info.display);  // and the next file may still fit
+      }
+    }
     // An I/O error outranks a broken file in the exit status.
     status = std::max(status, file_status);
   }

@@ -279,6 +279,11 @@ int IoError(const std::string& what, const std::string& reason) {
   return kExitTrouble;
 }
 
+int OutOfMemory(const std::string& what) {
+  fprintf(stderr, "%s: error: Memory allocation failed.\n", what.c_str());
+  return kExitFailed;
+}
+
 bool ExpectOperands(const char* command, const std::vector<std::string>& operands,
                     const std::vector<const char*>& names, int* status) {
   if (operands.size() == names.size()) return true;

@@ -55,6 +55,10 @@ int UsageError(const Command& command, const std::string& message);
 // kExitTrouble.
 int IoError(const std::string& what, const std::string& reason);
 
+// Reports "WHAT: error: Memory allocation failed." (the library's message for it);
+// returns kExitFailed. Every command ends so when memory runs out, never in an abort.
+int OutOfMemory(const std::string& what);
+
 // Checks that `operands` holds exactly the operands named in `names` (such as
 // {"FILE", "PATH"}); otherwise reports the usage error, stores its status in *status and
 // returns false.

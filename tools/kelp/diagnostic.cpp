@@ -115,14 +115,17 @@ void PrintDiagnostic(const std::string& display, int row, int col, const char* m
     begin = text->find('\n', begin);
     if (begin != std::string::npos) ++begin;
   }
-  std::string line;
+  const char* line = "";
+  size_t length = 0;
   if (begin != std::string::npos) {
     size_t end = text->find('\n', begin);
-    line = text->substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    line = text->data() + begin;
+    length = (end == std::string::npos ? text->size() : end) - begin;
   }
   // The byte-order mark takes no column; showing it would only shift the caret.
-  if (row == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-  fprintf(stderr, "%s\n%s^\n", line.c_str(), CaretIndent(line, col).c_str());
+  if (row == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) line += 3, length -= 3;
+  SourceExcerpt excerpt = ExcerptAround(line, length, col);
+  fprintf(stderr, "%s\n%s^\n", excerpt.line.c_str(), excerpt.caret_indent.c_str());
 }
 
 }  // namespace kelp_tool

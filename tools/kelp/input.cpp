@@ -18,6 +18,8 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -134,13 +136,14 @@ bool ReadInput(const std::string& name, const std::string& display, std::string*
   // reserved up front, it spares the copies of a growing buffer.
   if (size > 0 && (!g_max_size || size <= g_max_size))
     raw->reserve(static_cast<size_t>(size) + kChunk);
+  // Closed however the read ends: running out of memory midway throws.
+  std::unique_ptr<gzFile_s, int (*)(gzFile)> closer(gz, gzclose);
   Progress& progress = Progress::Tool();
   progress.BeginInput(display, size);
   size_t total = 0;
   bool ok = ReadGz(gz, display, raw, &total, &progress, size, reason,
                    g_max_size ? g_max_size : SIZE_MAX, too_large);
   progress.Clear();
-  gzclose(gz);
   return ok;
 }
 
@@ -185,9 +188,10 @@ bool ReadFileText(const std::string& name, std::string* text, size_t* size, bool
   return ok;
 }
 
-int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
+namespace {
+
+int LoadOrThrow(const std::string& name, KelpDocument* doc, LoadInfo* info) {
   bool from_stdin = name == "-";
-  info->display = from_stdin ? "<stdin>" : name;
   auto start = std::chrono::steady_clock::now();
   std::string text, reason;
   bool too_large = false;
@@ -241,6 +245,21 @@ int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
   Progress::Tool().Clear();
   if (doc->Error() || !parsed) return ReportLoadError(*doc, *info, text);
   return kExitOk;
+}
+
+}  // namespace
+
+int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info) {
+  info->display = name == "-" ? "<stdin>" : name;
+  // A text larger than memory throws while it is read, decoded or copied; it is reported
+  // as the library reports a parse that runs out, and the next file may still fit.
+  try {
+    return LoadOrThrow(name, doc, info);
+  } catch (const std::bad_alloc&) {
+    Progress::Tool().Clear();
+    info->text = std::string();
+    return OutOfMemory(info->display);
+  }
 }
 
 }  // namespace kelp_tool

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,14 @@ int Dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = Dispatch(argc, argv);
+  int status;
+  // The readers catch running out of memory where they know the file; anything that
+  // runs out elsewhere (a result built in memory, a diagnostic) ends here, not in abort.
+  try {
+    status = Dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    status = kelp_tool::OutOfMemory("kelp");
+  }
   // Output to a closed or full standard output must not pass for success.
   errno = 0;
   if ((fflush(stdout) != 0 || ferror(stdout)) && status != kExitTrouble)

@@ -105,7 +105,7 @@ volatile sig_atomic_t g_have_temp = 0;
 int g_temp_dir = -1;
 char g_temp_name[NAME_MAX + 1];
 
-const int kCleanupSignals[] = {SIGINT, SIGTERM};
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void RemoveTempAndDie(int sig) {
   if (g_have_temp) unlinkat(g_temp_dir, g_temp_name, 0);

@@ -24,9 +24,9 @@ struct Emitter {
 // regular file (or one a symbolic link leads to) is written to a temporary file beside it
 // and renamed over it once complete; a device or a FIFO is written as it is. On any
 // failure the temporary file is removed, `out` is left as it was, and the failure is
-// reported (kExitTrouble). SIGINT and SIGTERM during the write remove the temporary file
-// before the tool dies of them.
-// `compress` overrides what the name says: 1 compresses, 0 does not, -1 goes by the name.
+// reported (kExitTrouble). SIGINT, SIGTERM, SIGHUP and SIGPIPE during the write remove the
+// temporary file before the tool dies of them. `compress` overrides what the name says: 1
+// compresses, 0 does not, -1 goes by the name.
 int Emit(const std::string& out, const Emitter& emitter, int compress = -1);
 
 // The two layouts of a document, as format and compact write them, in the encoding the

@@ -1,5 +1,7 @@
 #include "text_position.h"
 
+#include <algorithm>
+
 namespace kelp_tool {
 
 namespace {
@@ -59,6 +61,40 @@ std::string CaretIndent(const std::string& line, int col) {
   }
   if (c < col - 1) indent.append(static_cast<size_t>(col - 1 - c), ' ');  // past the end
   return indent;
+}
+
+SourceExcerpt ExcerptAround(const char* line, size_t length, int col) {
+  // The byte under the caret, and the column it starts at.
+  size_t at = 0;
+  int c = 0;
+  while (at < length && c < col - 1) {
+    c = NextColumn(c, line[at]);
+    ++at;
+    while (at < length && IsContinuation(line[at])) ++at;
+  }
+  size_t begin = 0, end = length;
+  if (length > kExcerptBytes) {
+    // The caret a little left of the middle: what follows the fault tells most.
+    begin = at > kExcerptBytes / 3 ? at - kExcerptBytes / 3 : 0;
+    end = std::min(length, begin + kExcerptBytes);
+    if (end - begin < kExcerptBytes) begin = end - kExcerptBytes;
+    while (begin < at && IsContinuation(line[begin])) ++begin;
+    while (end > begin && end < length && IsContinuation(line[end])) --end;
+  }
+  SourceExcerpt excerpt;
+  if (begin > 0) excerpt.line = "...";
+  excerpt.line.append(line + begin, end - begin);
+  if (end < length) excerpt.line += "...";
+  if (begin > 0) excerpt.caret_indent = "   ";
+  // The caret's indent: the shown part's tabs and a space for every other character
+  // before the caret, then spaces for the columns past the end of the line.
+  for (size_t i = begin; i < at && i < end; ++i) {
+    if (IsContinuation(line[i])) continue;
+    excerpt.caret_indent += line[i] == '\t' ? '\t' : ' ';
+  }
+  if (at >= end && end < length) excerpt.caret_indent += "   ";  // under the "..."
+  if (c < col - 1) excerpt.caret_indent.append(static_cast<size_t>(col - 1 - c), ' ');
+  return excerpt;
 }
 
 }  // namespace kelp_tool

@@ -26,6 +26,17 @@ size_t OffsetOf(const std::string& text, int row, int col);
 // lines up at any tab width.
 std::string CaretIndent(const std::string& line, int col);
 
+// What a diagnostic shows of a source line: at most kExcerptBytes bytes of it around
+// column `col`, cut at character boundaries, with "..." where the line goes on, and the
+// caret's indent under that column (as CaretIndent gives it). A one-line file of a
+// gigabyte shows no more than a short line.
+const size_t kExcerptBytes = 200;
+struct SourceExcerpt {
+  std::string line;
+  std::string caret_indent;
+};
+SourceExcerpt ExcerptAround(const char* line, size_t length, int col);
+
 }  // namespace kelp_tool
 
 #endif  // KELP_TOOLS_KELP_TEXT_POSITION_H_
