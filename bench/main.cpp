@@ -65,6 +65,7 @@
 #include "alloc_count.h"
 #include "inputs.h"
 #include "ops.h"
+#include "reader_ops.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -647,6 +648,7 @@ int main(int argc, char** argv) {
   bench::AddKelpOps(&ops);
   bench::AddPeerOps(&ops);
   bench::AddQueryOps(&ops);
+  bench::AddReaderPeerOps(&ops);
   if (!instr.empty()) {
     if (files.size() != 1) {
       fprintf(stderr, "usage: kelp_bench --instr=LIBRARY FILE\n");

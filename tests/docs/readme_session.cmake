@@ -4,6 +4,8 @@
 # with output must print exactly that (standard output and error together); one shown
 # without output must succeed. Run with cmake -P and:
 #   DOC  the Markdown file   TOOL  the built kelp   EXAMPLES  examples/   WORK_DIR  scratch
+#   PROGRAMS  (optional) more built programs, a ;-list of SHOWN=PATH: each SHOWN path in
+#             a command (./build/examples/read_records) is run as PATH
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/markdown.cmake)
 
@@ -15,6 +17,10 @@ get_filename_component(doc_name ${DOC} NAME)
 # Runs `command`; checks it against `expected` (output lines, each ending in \n).
 function(check_command command expected)
   string(REPLACE "./build/tools/kelp/kelp" "${TOOL}" line "${command}")
+  foreach(program ${PROGRAMS})
+    string(REGEX MATCH "^([^=]*)=(.*)$" _ "${program}")
+    string(REPLACE "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" line "${line}")
+  endforeach()
   execute_process(COMMAND sh -c "${line}" WORKING_DIRECTORY ${WORK_DIR}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(expected STREQUAL "")

@@ -1,0 +1,56 @@
+# bench/gen_records writes what its measurements rely on. Run with cmake -P and:
+#   PYTHON  python3   GEN  bench/gen_records   TOOL  the built kelp   WORK_DIR  scratch
+cmake_minimum_required(VERSION 3.21)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(generate out)
+  execute_process(COMMAND ${PYTHON} ${GEN} ${ARGN} OUTPUT_FILE ${out} RESULT_VARIABLE result
+                  ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gen_records ${ARGN} failed (${result}): ${err}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(one ${WORK_DIR}/records.xml)
+set(two ${WORK_DIR}/two-documents.xml)
+generate(${one} --bytes 3M --seed 7)
+generate(${two} --bytes 2M --seed 8 --documents 2)
+foreach(file ${one} ${two})
+  run(${PYTHON} ${GEN} --check ${file})
+  if(NOT run_output MATCHES "records, 8 levels at most")
+    message(FATAL_ERROR "${file} does not reach 8 levels: ${run_output}")
+  endif()
+endforeach()
+file(SIZE ${one} size)
+if(size LESS 2900000 OR size GREATER 3000000)
+  message(FATAL_ERROR "--bytes 3M wrote ${size} bytes")
+endif()
+run(${TOOL} check ${one})
+# The same seed, the same bytes: measurements can be repeated.
+generate(${one}.again --bytes 3M --seed 7)
+file(SHA256 ${one} first)
+file(SHA256 ${one}.again second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "the same seed wrote different documents")
+endif()
+
+# The check itself refuses what breaks the promises.
+file(WRITE ${WORK_DIR}/deep.xml "<records><record><a><b><c><d><e><f><g>x</g></f></e></d></c></b></a></record></records>")
+string(REPEAT "<v>some text</v>" 80 long)
+file(WRITE ${WORK_DIR}/long.xml "<records><record>${long}</record></records>")
+foreach(bad deep.xml long.xml)
+  execute_process(COMMAND ${PYTHON} ${GEN} --check ${WORK_DIR}/${bad} RESULT_VARIABLE result
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(result EQUAL 0)
+    message(FATAL_ERROR "gen_records --check passes ${bad}")
+  endif()
+endforeach()
