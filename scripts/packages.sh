@@ -2,6 +2,7 @@
 # Debian packages of SET that are missing, as root or through sudo.
 #   build  cmake, make, g++, zlib1g-dev: the library, the tool and the examples
 #   test   those, and libdeflate-dev (the gzip loads' fast path, tested when built),
+#          libisal-dev (the streamed gzip input's fast path, tested when built),
 #          libgtest-dev, pkg-config (the installed-package test), clang-format (the
 #          layout check), clang (the build that really unloads the library) and
 #          libxml2-dev (the comparisons with libxml2)
@@ -16,6 +17,7 @@ need_packages() {
   [ -f "$root/usr/include/zlib.h" ] || need+=(zlib1g-dev)
   if [ "$1" = test ]; then
     [ -f "$root/usr/include/libdeflate.h" ] || need+=(libdeflate-dev)
+    [ -f "$root/usr/include/isa-l/igzip_lib.h" ] || need+=(libisal-dev)
     [ -f "$root/usr/include/gtest/gtest.h" ] || need+=(libgtest-dev)
     command -v pkg-config >/dev/null || need+=(pkg-config)
     command -v clang-format >/dev/null || need+=(clang-format)

@@ -49,6 +49,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON
 # The same with assertions on (no NDEBUG): the caller errors they catch, and the paths
 # the two builds above run on past them, are both tested. This one is built without
-# libdeflate, so that zlib's readers and writer, which stand in for it, are tested alone.
+# libdeflate and ISA-L, so that zlib's readers and writer, which stand in for them, are
+# tested alone.
 run build/assert -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_SANITIZE=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DKELP_WITH_LIBDEFLATE=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" -DKELP_WITH_LIBDEFLATE=OFF -DKELP_WITH_ISAL=OFF

@@ -43,13 +43,13 @@ check() {
 build_tools="cmake make g++"
 build_headers="zlib.h"
 test_tools="$build_tools pkg-config clang-format clang++"
-test_headers="$build_headers libdeflate.h gtest/gtest.h libxml2/libxml/xpath.h"
+test_headers="$build_headers libdeflate.h isa-l/igzip_lib.h gtest/gtest.h libxml2/libxml/xpath.h"
 
 check FreshMachineAsRootBuild build 0 no "" "" 0 "apt-get update -q
 apt-get install -y -q cmake make g++ zlib1g-dev"
 check FreshMachineAsRootTest test 0 no "" "" 0 "apt-get update -q
-apt-get install -y -q cmake make g++ zlib1g-dev libdeflate-dev libgtest-dev pkg-config clang-format clang libxml2-dev"
-check OnlyWhatIsMissing test 0 no "cmake make g++ clang-format clang++" "zlib.h libdeflate.h" 0 "apt-get update -q
+apt-get install -y -q cmake make g++ zlib1g-dev libdeflate-dev libisal-dev libgtest-dev pkg-config clang-format clang libxml2-dev"
+check OnlyWhatIsMissing test 0 no "cmake make g++ clang-format clang++" "zlib.h libdeflate.h isa-l/igzip_lib.h" 0 "apt-get update -q
 apt-get install -y -q libgtest-dev pkg-config libxml2-dev"
 check UserWithSudo build 1000 sudo "cmake make" "" 0 "sudo apt-get update -q
 sudo apt-get install -y -q g++ zlib1g-dev"
