@@ -38,6 +38,12 @@ class KelpParsingData {
   }
   const KelpCursor& Cursor() const { return cursor; }
 
+  // The text moved by `shift` bytes in memory (a reader's window compacted or grown):
+  // the tracker's place moves with it. REQUIRES: the bytes from the last stamp on moved.
+  void Rebase(intptr_t shift) {
+    stamp = reinterpret_cast<const char*>(reinterpret_cast<intptr_t>(stamp) + shift);
+  }
+
   // The document being parsed, so that node parsers need not walk up to it for every
   // node; null when the tracker was made without one.
   void SetDocument(KelpDocument* doc) { document = doc; }

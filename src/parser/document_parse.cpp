@@ -23,37 +23,14 @@
 
 namespace {
 
-bool IsUtf8EncodingName(const char* name) {
-  return !*name || kelp::StringEqual(name, "UTF-8", true, KELP_ENCODING_UNKNOWN) ||
-         kelp::StringEqual(name, "UTF8", true, KELP_ENCODING_UNKNOWN);
-}
-
 // The encoding after `node` was read: the first declaration read while the encoding is
 // still unknown settles it, for the rest of the parse.
 KelpEncoding SettledBy(const KelpNode* node, KelpEncoding encoding) {
   if (encoding != KELP_ENCODING_UNKNOWN) return encoding;
   const KelpDeclaration* declaration = node->ToDeclaration();
   if (!declaration) return encoding;
-  const char* name = declaration->Encoding();
-  assert(name);
-  if (IsUtf8EncodingName(name)) return KELP_ENCODING_UTF8;
-  if (kelp::EqualIgnoringCase(name, "ISO-8859-1") || kelp::EqualIgnoringCase(name, "latin1"))
-    return kelp::kEncodingLatin1;
-  return KELP_ENCODING_LEGACY;
-}
-
-// Whether a parse in `encoding` keeps references above what it stores as bytes as
-// their text: the writers need to know (KelpDocument::LegacyEncoding).
-bool IsLegacy(KelpEncoding encoding) {
-  return encoding == KELP_ENCODING_LEGACY || encoding == kelp::kEncodingLatin1;
-}
-
-// The error a top-level node that failed without recording one stands for, or 0 for a
-// kind that always records its own.
-int SilentFailure(const KelpNode* node) {
-  if (node->ToDeclaration()) return KELP_ERROR_PARSING_DECLARATION;
-  if (node->ToComment()) return KELP_ERROR_PARSING_COMMENT;
-  return 0;
+  assert(declaration->Encoding());
+  return kelp::EncodingNamed(declaration->Encoding());
 }
 
 }  // namespace
@@ -75,7 +52,7 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       encoding = KELP_ENCODING_UTF8;
       useBom = true;
     }
-    legacyEncoding = IsLegacy(encoding);
+    legacyEncoding = kelp::IsLegacy(encoding);
 
     const bool hadChildren = firstChild != 0;
     bool markupRead = false;
@@ -97,14 +74,14 @@ const char* KelpDocument::Parse(const char* p, KelpParsingData* previous, KelpEn
       p = node->Parse(p, &data, encoding);
       LinkEndChild(node);
 
-      if (!p && !Error() && SilentFailure(node)) {
+      if (!p && !Error() && kelp::SilentFailure(node)) {
         // Reported where the node starts. Its attributes were stamped after that, and
         // stamps only move forward, so the node's own location is copied in.
-        kelp::RecordError(this, SilentFailure(node));
+        kelp::RecordError(this, kelp::SilentFailure(node));
         errorLocation = node->location;
       }
       encoding = SettledBy(node, encoding);
-      legacyEncoding = IsLegacy(encoding);
+      legacyEncoding = kelp::IsLegacy(encoding);
 
       if (!p) break;
       // Input that ends right after a node is a complete parse: return the terminator,
@@ -131,18 +108,9 @@ const char* KelpDocument::ReadTopLevelText(const char* p, KelpParsingData* data,
     return 0;
   }
   std::unique_ptr<KelpText> owned(text);
-  // Trimmed at both ends even where white space is kept: it stands between top-level
-  // nodes, where white space is layout, not content.
-  const bool condense = kelp::CondensesText(this);
-  const char* end = kelp::ReadPlainText(p, data, encoding, condense, &text->location, &text->value);
+  const char* end = kelp::ReadTopLevelText(p, data, encoding, kelp::CondensesText(this),
+                                           &text->location, &text->value);
   if (!end) return 0;
-  if (!condense) {
-    // Kept white space was copied byte for byte, so the run before the end is the
-    // value's own last bytes.
-    const char* last = end;
-    while (last > p && kelp::IsWhiteSpace(last[-1])) --last;
-    text->value.resize(text->value.size() - (end - last));
-  }
   if (!kelp::IsBlank(text->value)) LinkEndChild(owned.release());
   return end;
 }
@@ -151,22 +119,26 @@ KelpNode* KelpNode::Identify(const char* p, KelpEncoding encoding) {
   p = kelp::SkipWhiteSpace(p, encoding);
   if (!p || *p != '<') return 0;
 
-  // The tests of the identification order, each guarded by the byte after '<' so that
-  // the common element costs one comparison.
-  const char second = p[1];
   KelpNode* node = 0;
-  if (second == '?' && kelp::StartsDeclaration(p)) {
-    node = new (std::nothrow) KelpDeclaration();
-  } else if (second == '!' && kelp::StringEqual(p, "<!--", false, encoding)) {
-    node = new (std::nothrow) KelpComment();
-  } else if (second == '!' && kelp::StringEqual(p, "<![CDATA[", false, encoding)) {
-    KelpText* text = new (std::nothrow) KelpText("");
-    if (text) text->SetCDATA(true);
-    node = text;
-  } else if (kelp::StartsElement(p)) {
-    node = new (std::nothrow) KelpElement("");
-  } else {
-    node = new (std::nothrow) KelpUnknown();
+  switch (kelp::KindOfMarkup(p, encoding)) {
+    case kelp::kMarkupDeclaration:
+      node = new (std::nothrow) KelpDeclaration();
+      break;
+    case kelp::kMarkupComment:
+      node = new (std::nothrow) KelpComment();
+      break;
+    case kelp::kMarkupCdata: {
+      KelpText* text = new (std::nothrow) KelpText("");
+      if (text) text->SetCDATA(true);
+      node = text;
+      break;
+    }
+    case kelp::kMarkupElement:
+      node = new (std::nothrow) KelpElement("");
+      break;
+    case kelp::kMarkupUnknown:
+      node = new (std::nothrow) KelpUnknown();
+      break;
   }
 
   if (!node) {

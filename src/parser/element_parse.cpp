@@ -31,45 +31,13 @@
 #include "model/location.h"
 #include "model/memory_checker.h"
 #include "parser/attribute_index.h"
+#include "parser/attribute_pool.h"
 #include "parser/char_decode.h"
+#include "parser/end_tag.h"
 #include "parser/parse_context.h"
 #include "parser/scan.h"
 
 namespace {
-
-// True when `name` stands at `p`. A name holds no 0 byte, so a match never passes the
-// terminator.
-//
-// Names are short: one or two bytes are compared in place, and one 16-byte comparison
-// decides most others without a call. It reads 16 bytes at `p` only when they lie in
-// one page, and 16 bytes of the name's buffer, which is never shorter (a string's
-// buffer holds its capacity, at least 15, and the terminator). Bytes past the
-// terminator of either are read and ignored, which AddressSanitizer would report, so
-// it does not check this one function.
-__attribute__((no_sanitize_address)) inline bool NameAt(const char* p, const KELP_STRING& name) {
-  const size_t n = name.size();
-  if (n < 3) return n == 0 || (p[0] == name[0] && (n == 1 || p[1] == name[1]));
-#if defined(__SSE2__)
-  if (n < 16 && (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16 && !kelp::underMemoryChecker) {
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
-    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, own)));
-    const unsigned all = (1u << n) - 1;
-    return (same & all) == all;
-  }
-#endif
-  return strncmp(p, name.c_str(), n) == 0;
-}
-
-// The position after the end tag "</" name ">" at p, white space allowed before the
-// '>'; null when p holds another tag. Never reads past the terminator.
-inline const char* PastEndTag(const char* p, const KELP_STRING& name) {
-  if (p[0] != '<' || p[1] != '/') return 0;
-  if (!NameAt(p + 2, name)) return 0;
-  p += 2 + name.size();
-  while (kelp::IsWhiteSpace(*p)) ++p;
-  return *p == '>' ? p + 1 : 0;
-}
 
 // The fields of the attribute being read. The start tag reads its attributes through
 // them without the virtual call, and without skipping white space it already skipped.
@@ -128,6 +96,15 @@ __attribute__((always_inline)) inline const char* ReadAttribute(const char* p,
   return p;
 }
 
+// Frees an attribute the start tag read but did not keep, or gives it back to the
+// reader's pool it came from.
+inline void Discard(KelpAttribute* attribute, kelp::AttributePool* pool) {
+  if (pool)
+    pool->Give(attribute);
+  else
+    delete attribute;
+}
+
 }  // namespace
 
 const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncoding encoding) {
@@ -150,7 +127,8 @@ const char* KelpElement::Parse(const char* p, KelpParsingData* data, KelpEncodin
 }
 
 const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                       int depth, KelpDocument* doc, unsigned* tag) {
+                                       int depth, KelpDocument* doc, unsigned* tag,
+                                       kelp::AttributePool* pool) {
   if (data) {
     data->Stamp(p, encoding);
     location = data->Cursor();
@@ -195,7 +173,7 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
       return p + 1;
     }
 
-    KelpAttribute* attrib = new (std::nothrow) KelpAttribute();
+    KelpAttribute* attrib = pool ? pool->Take() : new (std::nothrow) KelpAttribute();
     if (!attrib) {
       kelp::RecordError(doc, KELP_ERROR_OUT_OF_MEMORY, beforeSpace, data, encoding);
       return 0;
@@ -208,13 +186,13 @@ const char* KelpElement::ParseStartTag(const char* p, KelpParsingData* data, Kel
     });
     if (!p || !*p) {
       kelp::RecordError(doc, KELP_ERROR_PARSING_ELEMENT, attribStart, data, encoding);
-      delete attrib;
+      Discard(attrib, pool);
       return 0;
     }
 
     if (KelpAttribute* existing = names.Find(&attributeSet, attrib->NameString())) {
       existing->value.swap(attrib->value);  // cannot fail, so attrib cannot leak
-      delete attrib;
+      Discard(attrib, pool);
       // The attribute was read whole; what is wrong is its name, seen before.
       kelp::RecordError(doc, KELP_ERROR_READING_ATTRIBUTES, attribStart, data, encoding);
       return 0;
@@ -237,15 +215,6 @@ bool kelp::PreservesSpace(const KelpNode* node) {
 
 namespace {
 
-// How the text of an element's content is taken.
-const unsigned kTextKept = 1;       // byte for byte, blank text included
-const unsigned kTextCondensed = 2;  // white space condensed; else kept but blank text dropped
-
-unsigned TextMode(bool keepAll, bool preserve) {
-  if (keepAll || preserve) return kTextKept;
-  return kelp::condenseWhiteSpace ? kTextCondensed : 0;
-}
-
 // Where the read of an element's content stands with xml:space: the mode of the open
 // element's text, and the element at whose end the read stops (the element read) or
 // the rule of an inner element stops holding. An element's content follows its own
@@ -264,7 +233,7 @@ SpaceState RuleAbove(KelpElement* boundary, KelpElement* reading, SpaceState out
   for (KelpNode* node = boundary->Parent(); node != reading; node = node->Parent()) {
     KelpElement* element = node->ToElement();
     if (const kelp::SpaceRule rule = kelp::SpaceRuleOf(element))
-      return {TextMode(keepAll, rule == kelp::kSpacePreserved), element};
+      return {kelp::TextMode(keepAll, rule == kelp::kSpacePreserved), element};
   }
   return outer;
 }
@@ -307,14 +276,14 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
   // xml:space="preserve" is in force, else condensed (unless a test turned condensing
   // off).
   const bool keepAll = doc && doc->KeepWhiteSpace();
-  const SpaceState outer = {TextMode(keepAll, preserve), this};
+  const SpaceState outer = {kelp::TextMode(keepAll, preserve), this};
   SpaceState space = outer;
   SpaceStack spaces;
   const char* beforeSpace = p;
   p = kelp::SkipWhiteSpace(p, encoding);
 
   while (p && *p) {
-    if (*p != '<' || ((space.mode & kTextKept) && p != beforeSpace)) {
+    if (kelp::StartsContentText(p, beforeSpace, space.mode)) {
       const unsigned mode = space.mode;
       KelpText* text = new (std::nothrow) KelpText("");
       if (!text) {
@@ -324,26 +293,20 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
       // As for a node identified at a '<': its parse finds the document through it
       // even without parsing data, to report memory that runs out.
       text->parent = open;
-      // Text here never starts at a '<', so it is never a CDATA section. Condensed, the
-      // white space before it is dropped right after the start tag (the element has no
-      // child yet) and one space after a sibling; the text is then located where that
-      // white space begins, as it is when white space is kept.
-      const bool condense = mode & kTextCondensed;
-      const char* start = condense && !(p != beforeSpace && open->lastChild &&
-                                        kelp::HoldsWhiteSpace(beforeSpace, p))
-                              ? p
-                              : beforeSpace;
+      // Text here never starts at a '<', so it is never a CDATA section.
+      const bool condense = mode & kelp::kTextCondensed;
+      const char* start = kelp::ContentTextStart(p, beforeSpace, mode, open->lastChild != nullptr);
       p = kelp::ReportingOutOfMemory(doc, [&] {
         return kelp::ReadElementText(start, data, encoding, condense, &text->location,
                                      &text->value);
       });
       // Nodes made here are fresh, so they link without the checks of LinkEndChild.
-      if (!(mode & kTextKept) && kelp::IsBlank(text->ValueStr()))
+      if (kelp::DropsContentText(mode, text->ValueStr()))
         delete text;
       else
         open->LinkAfter(text, open->lastChild);
     } else if (p[1] == '/') {
-      const char* end = PastEndTag(p, open->value);
+      const char* end = kelp::PastEndTag(p, open->value);
       if (!end) {
         kelp::RecordError(doc, KELP_ERROR_READING_END_TAG, p, data, encoding);
         return 0;
@@ -378,9 +341,7 @@ const char* KelpElement::ReadContent(const char* p, KelpParsingData* data, KelpE
           open = child;
           ++openDepth;
           if (tag != kelp::kStartTagHasContent)  // an xml:space rule
-            space = spaces.Open(space, {TextMode(keepAll, (tag & kelp::kStartTagSpaceRule) ==
-                                                              kelp::kSpacePreserved),
-                                        child});
+            space = spaces.Open(space, {kelp::ChildTextMode(tag, space.mode, keepAll), child});
         }
       } else {
         p = node->Parse(p, data, encoding);

@@ -9,6 +9,7 @@
 #include "kelpdll.h"
 #include "model/error.h"
 #include "model/location.h"
+#include "parser/char_decode.h"
 #include "parser/scan.h"
 
 namespace kelp {
@@ -128,6 +129,115 @@ inline SpaceRule SpaceRuleOf(const KelpElement* element) {
 // True when the content of `node` (an element, or the document: false) is in the scope
 // of an xml:space="preserve": the nearest element from `node` up that says either.
 bool PreservesSpace(const KelpNode* node);
+
+// The kinds of markup a '<' may begin, told apart by the bytes that follow it, in the
+// order they are tested: the common element costs one comparison.
+enum MarkupKind {
+  kMarkupDeclaration,
+  kMarkupComment,
+  kMarkupCdata,
+  kMarkupElement,
+  kMarkupUnknown
+};
+
+// The kind of the markup at `p`, a '<'.
+inline MarkupKind KindOfMarkup(const char* p, KelpEncoding encoding) {
+  const char second = p[1];
+  if (second == '?' && StartsDeclaration(p)) return kMarkupDeclaration;
+  if (second == '!' && StringEqual(p, "<!--", false, encoding)) return kMarkupComment;
+  if (second == '!' && StringEqual(p, "<![CDATA[", false, encoding)) return kMarkupCdata;
+  if (StartsElement(p)) return kMarkupElement;
+  return kMarkupUnknown;
+}
+
+// How the text of an element's content is taken: byte for byte with blank text
+// included (kTextKept), white space condensed (kTextCondensed), or, when a test turned
+// condensing off, kept but with blank text dropped (neither bit).
+const unsigned kTextKept = 1;
+const unsigned kTextCondensed = 2;
+
+inline unsigned TextMode(bool keepAll, bool preserve) {
+  if (keepAll || preserve) return kTextKept;
+  return condenseWhiteSpace ? kTextCondensed : 0;
+}
+
+// Whether what stands at `p` in an element's content, after the white space from
+// `beforeSpace` was skipped, is read as text: anything but markup, and where white
+// space is kept, the white space before markup too.
+inline bool StartsContentText(const char* p, const char* beforeSpace, unsigned mode) {
+  return *p != '<' || ((mode & kTextKept) && p != beforeSpace);
+}
+
+// Where that text starts. Condensed, the white space before it is dropped right after
+// the start tag (the element has no child yet) and kept as one space after a sibling;
+// the text is then located where that white space begins, as it is when white space is
+// kept.
+inline const char* ContentTextStart(const char* p, const char* beforeSpace, unsigned mode,
+                                    bool hasChild) {
+  const bool condense = mode & kTextCondensed;
+  return condense && !(p != beforeSpace && hasChild && HoldsWhiteSpace(beforeSpace, p))
+             ? p
+             : beforeSpace;
+}
+
+// Whether a text read in an element's content is dropped rather than kept as a node.
+inline bool DropsContentText(unsigned mode, const KELP_STRING& value) {
+  return !(mode & kTextKept) && IsBlank(value);
+}
+
+// The mode of the content of an element whose start tag told `tag` (see
+// ParseStartTag), inside content read in `outer`: its own xml:space rule, else the
+// rule its parent's content follows.
+inline unsigned ChildTextMode(unsigned tag, unsigned outer, bool keepAll) {
+  const unsigned rule = tag & kStartTagSpaceRule;
+  if (rule == kSpaceInherited) return outer;
+  return TextMode(keepAll, rule == kSpacePreserved);
+}
+
+// Reads top-level text at `p` up to the next '<' into *value, located at *location.
+// Trimmed at both ends even where white space is kept: it stands between top-level
+// nodes, where white space is layout, not content. Returns where it stopped, or null.
+// May throw std::bad_alloc.
+inline const char* ReadTopLevelText(const char* p, KelpParsingData* data, KelpEncoding encoding,
+                                    bool condense, KelpCursor* location, KELP_STRING* value) {
+  const char* end = ReadPlainText(p, data, encoding, condense, location, value);
+  if (!end || condense) return end;
+  // Kept white space was copied byte for byte, so the run before the end is the
+  // value's own last bytes.
+  const char* last = end;
+  while (last > p && IsWhiteSpace(last[-1])) --last;
+  value->resize(value->size() - (end - last));
+  return end;
+}
+
+// Whether `name`, a declaration's encoding, names UTF-8 (an empty name does too).
+inline bool IsUtf8EncodingName(const char* name) {
+  return !*name || StringEqual(name, "UTF-8", true, KELP_ENCODING_UNKNOWN) ||
+         StringEqual(name, "UTF8", true, KELP_ENCODING_UNKNOWN);
+}
+
+// The encoding a document parse reads in after its first declaration, which names
+// `name`, was read while the encoding was still unknown.
+inline KelpEncoding EncodingNamed(const char* name) {
+  if (IsUtf8EncodingName(name)) return KELP_ENCODING_UTF8;
+  if (EqualIgnoringCase(name, "ISO-8859-1") || EqualIgnoringCase(name, "latin1"))
+    return kEncodingLatin1;
+  return KELP_ENCODING_LEGACY;
+}
+
+// Whether a parse in `encoding` keeps references above what it stores as bytes as
+// their text: the writers need to know (KelpDocument::LegacyEncoding).
+inline bool IsLegacy(KelpEncoding encoding) {
+  return encoding == KELP_ENCODING_LEGACY || encoding == kEncodingLatin1;
+}
+
+// The error a top-level node that failed without recording one stands for, or 0 for a
+// kind that always records its own.
+inline int SilentFailure(const KelpNode* node) {
+  if (node->ToDeclaration()) return KELP_ERROR_PARSING_DECLARATION;
+  if (node->ToComment()) return KELP_ERROR_PARSING_COMMENT;
+  return 0;
+}
 
 }  // namespace kelp
 
