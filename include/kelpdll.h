@@ -102,6 +102,8 @@ struct KelpMatch;
 namespace kelp {
 // Internal: appends copies of one element's attributes to another's.
 bool CopyAttributes(const KelpElement& from, KelpElement* to);
+class AttributePool;  // internal: attributes a reader reuses from one start tag to the next
+class ReaderCore;     // internal: the state of a KelpReader
 }  // namespace kelp
 
 /// How the parser reads bytes. Only UTF-8 changes parsing: multi-byte characters are
@@ -191,6 +193,7 @@ class KELP_API KelpBase {
   friend class KelpNode;
   friend class KelpElement;
   friend class KelpDocument;
+  friend class kelp::ReaderCore;
 
  public:
   KelpBase() : userData(nullptr) {}
@@ -268,6 +271,7 @@ class KELP_API KelpBase {
 class KELP_API KelpNode : public KelpBase {
   friend class KelpDocument;
   friend class KelpElement;
+  friend class kelp::ReaderCore;
   friend KELP_API std::istream& operator>>(std::istream& in, KelpNode& base);
 
  public:
@@ -544,6 +548,7 @@ class KELP_API KelpNode : public KelpBase {
 class KELP_API KelpAttribute : public KelpBase {
   friend class KelpAttributeSet;
   friend class KelpElement;
+  friend class kelp::ReaderCore;
 
  public:
   /// An attribute that belongs to no element until an element or set adds it.
@@ -872,13 +877,17 @@ class KELP_API KelpElement : public KelpNode {
  private:
   friend class KelpNode;
   friend class KelpDocument;
+  friend class kelp::ReaderCore;
 
   /// Reads the start tag of this element, at nesting depth `depth`: its name and its
   /// attributes. Returns the position after its "/>" or '>', or null; *tag (0 before the
   /// call) then tells whether content follows and what an xml:space attribute asks for.
   /// Errors go to `doc`. REQUIRES: p is neither white space nor the end.
+  /// A reader that reads one start tag after another gives its `pool`: the attributes
+  /// come from it and go back to it, not to the heap.
   KELP_LOCAL const char* ParseStartTag(const char* p, KelpParsingData* data, KelpEncoding encoding,
-                                       int depth, KelpDocument* doc, unsigned* tag);
+                                       int depth, KelpDocument* doc, unsigned* tag,
+                                       kelp::AttributePool* pool = nullptr);
   /// Reads the content after the start tag, and that of every element opened in it, up
   /// to and past this element's end tag; returns the position after it, or null.
   /// `preserve`: the content is in the scope of xml:space="preserve".
@@ -1057,6 +1066,8 @@ class KELP_API KelpUnknown : public KelpNode {
 /// The top of a tree: its children, its name (the default file name) and the error
 /// state into which every node below it reports.
 class KELP_API KelpDocument : public KelpNode {
+  friend class kelp::ReaderCore;
+
  public:
   /// An empty document, optionally named; the name is the default file name.
   ///@{
@@ -1260,6 +1271,175 @@ class KELP_API KelpDocument : public KelpNode {
   bool fileEncodingMark = false;
   bool legacyEncoding = false;
   KELP_STRING fileCodePage;
+};
+
+/// A pull reader: steps through one input event by event, in memory bounded by the
+/// nesting depth and the longest token (a start tag with its attributes, a text, a
+/// comment, a CDATA section, other markup), never by the size of the input. It reads
+/// as a load into a KelpDocument reads, with the same rules, rows, columns and errors,
+/// so that each event is what a walk of the loaded tree would meet.
+///
+/// One input may hold several documents one after another: a document ends right after
+/// its root element (END_DOCUMENT), and the next Read() starts the next one, whose
+/// white space, comments and declaration before its root belong to it. Each document is
+/// read as Parse() would read exactly its own bytes: rows and columns count from that
+/// document's first byte, the byte-order mark and the first declaration settle its
+/// encoding. A tail of the input that holds only white space is no document.
+///
+/// Errors end the reading: Read() returns false from then on and Error(), ErrorId(),
+/// ErrorDesc(), ErrorRow(), ErrorCol() tell what and where, as on a document. Nothing
+/// is thrown; memory that runs out is KELP_ERROR_OUT_OF_MEMORY.
+///
+/// Strings and attributes returned point into the reader and are valid until the next
+/// Read(), Skip(), ReadElement(), Open or Close.
+class KELP_API KelpReader {
+ public:
+  /// What the reader stands on after Read().
+  enum EventType {
+    NONE,           ///< before the first Read(), after the end or an error
+    START_ELEMENT,  ///< a start tag: name, attributes; IsEmptyElement() for "<a/>"
+    END_ELEMENT,    ///< at its "</", or at the "/>" of an empty element: every start has one
+    TEXT,           ///< Value(), plain or CDATA (IsCDATA())
+    COMMENT,        ///< Value() as KelpComment holds it
+    DECLARATION,    ///< Version(), Encoding(), Standalone()
+    UNKNOWN,        ///< Value() as KelpUnknown holds it (document type declarations too)
+    END_DOCUMENT    ///< right after a document's root element; another document may follow
+  };
+
+  KelpReader();
+  /// Closes the input.
+  ~KelpReader();
+
+  /// Settings for the inputs opened later.
+  ///@{
+  /// As KelpDocument::SetKeepWhiteSpace: every text keeps every byte, blank text
+  /// between elements included.
+  void SetKeepWhiteSpace(bool keep);
+  bool KeepWhiteSpace() const;
+  /// Columns per tab stop, as KelpDocument::SetTabSize (4 by default; below 1 turns
+  /// positions off).
+  void SetTabSize(int tabsize);
+  int TabSize() const;
+  /// The most bytes each read from the input asks for (64 KiB by default; 0 is taken
+  /// as 1).
+  void SetChunkSize(size_t bytes);
+  size_t ChunkSize() const;
+  ///@}
+
+  /// Opening closes the input read before. False, with the error set
+  /// (KELP_ERROR_OPENING_FILE, KELP_ERROR_OUT_OF_MEMORY), when the input cannot be
+  /// started. A file, a C stream and a std::istream are read plain or inflated, as their
+  /// first bytes tell; UTF-16 and UTF-32 are decoded as the loads decode them, and line
+  /// ends are folded to LF. `encoding` is what Parse() is given.
+  ///@{
+  /// The file named `path`.
+  bool OpenFile(const char* path, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  /// An open C stream, from where it stands; not closed.
+  bool Open(FILE* file, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  /// A std::istream, from where it stands.
+  bool Open(std::istream& in, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  /// `size` bytes at `data`, not copied as a whole: they must outlive the reading.
+  bool OpenMemory(const char* data, size_t size, KelpEncoding encoding = KELP_ENCODING_UNKNOWN);
+  ///@}
+  /// Ends the reading and lets go of the input; the event becomes NONE, the error stays.
+  void Close();
+
+  /// Steps to the next event; false at the end of the input, before any input is open,
+  /// or after an error.
+  bool Read();
+  EventType Event() const;
+  /// As in the tree: a top-level node and the root element 1, the root's children 2;
+  /// an END_ELEMENT has its start's depth; END_DOCUMENT 0.
+  int Depth() const;
+  /// Row and column (from 1) as KelpBase::Row and Column of the node the tree would
+  /// hold; for END_ELEMENT where its "</" or "/>" stands, for END_DOCUMENT right after
+  /// the root. Counted from the start of the event's document.
+  ///@{
+  int Row() const;
+  int Column() const;
+  ///@}
+  /// The byte offset of the event (where Row and Column point) in the text read: the
+  /// whole input as a load would parse it (inflated, decoded to UTF-8, line ends
+  /// folded), from 0. A document's bytes run from the END_DOCUMENT offset of the one
+  /// before (0 for the first) to its own.
+  uint64_t Offset() const;
+  /// 0 for the first document of the input, 1 for the next, ...
+  int DocumentIndex() const;
+
+  /// The element's name on START_ELEMENT and END_ELEMENT; "" otherwise.
+  ///@{
+  const char* Name() const;
+  const KELP_STRING& NameStr() const;
+  ///@}
+  /// The text, comment or unknown markup as its node holds it; the name for elements
+  /// (as KelpNode::Value); "" otherwise.
+  ///@{
+  const char* Value() const;
+  const KELP_STRING& ValueStr() const;
+  ///@}
+  /// True on the START_ELEMENT of "<a/>" and on its END_ELEMENT.
+  bool IsEmptyElement() const;
+  /// True on a TEXT that is a CDATA section.
+  bool IsCDATA() const;
+  /// A DECLARATION's values, as KelpDeclaration holds them; "" otherwise.
+  ///@{
+  const char* Version() const;
+  const char* Encoding() const;
+  const char* Standalone() const;
+  ///@}
+
+  /// The attributes of a START_ELEMENT in document order, as KelpAttribute objects with
+  /// their rows, columns and typed queries; none on other events.
+  ///@{
+  int AttributeCount() const;
+  /// Null out of range.
+  const KelpAttribute* AttributeAt(int index) const;
+  /// Null when there is none of that name (or `name` is null).
+  const KelpAttribute* FindAttribute(const char* name) const;
+  /// The value, or null.
+  const char* Attribute(const char* name) const;
+  ///@}
+  /// KelpElement's queries of the START_ELEMENT's attributes: same results and codes.
+  ///@{
+  int QueryIntAttribute(const char* name, int* out) const;
+  int QueryUnsignedAttribute(const char* name, unsigned* out) const;
+  int QueryInt64Attribute(const char* name, int64_t* out) const;
+  int QueryBoolAttribute(const char* name, bool* out) const;
+  int QueryDoubleAttribute(const char* name, double* out) const;
+  int IntAttribute(const char* name, int fallback) const;
+  double DoubleAttribute(const char* name, double fallback) const;
+  bool BoolAttribute(const char* name, bool fallback) const;
+  ///@}
+
+  /// On a START_ELEMENT: reads past the element's content; the event becomes its
+  /// END_ELEMENT. True then, and on any other event (nothing is skipped); false on an
+  /// error.
+  bool Skip();
+  /// On a START_ELEMENT: the element with its whole content as the tree would hold it
+  /// (names, values, attributes, rows and columns, CDATA flags), unlinked and owned by
+  /// the caller (delete it); the event becomes its END_ELEMENT. Null on an error or on
+  /// any other event.
+  KelpElement* ReadElement();
+
+  /// The first error of the reading, as on KelpDocument; rows and columns from 1, 0 for
+  /// none, counted as Row() and Column() are.
+  ///@{
+  bool Error() const;
+  int ErrorId() const;
+  const char* ErrorDesc() const;
+  int ErrorRow() const;
+  int ErrorCol() const;
+  ///@}
+
+  /// Internal: the bytes the reader holds for its input now (tests of the memory
+  /// bound).
+  KELP_LOCAL size_t BufferedCapacity() const;
+
+ private:
+  KelpReader(const KelpReader&);      ///< not copyable
+  void operator=(const KelpReader&);  ///< not assignable
+
+  kelp::ReaderCore* core;
 };
 
 /// Null-safe navigation: every step from a handle that wraps null, or that finds
