@@ -165,7 +165,12 @@ int KelpReader::ErrorId() const {
 const char* KelpReader::ErrorDesc() const {
   return core ? core->document.ErrorDesc() : "Memory allocation failed.";
 }
-int KelpReader::ErrorRow() const { return core ? core->document.ErrorRow() : 0; }
-int KelpReader::ErrorCol() const { return core ? core->document.ErrorCol() : 0; }
+// A document that holds no error reports row 1; the reader says 0, "no position".
+int KelpReader::ErrorRow() const {
+  return core && core->document.Error() ? core->document.ErrorRow() : 0;
+}
+int KelpReader::ErrorCol() const {
+  return core && core->document.Error() ? core->document.ErrorCol() : 0;
+}
 
 size_t KelpReader::BufferedCapacity() const { return core ? core->BufferedCapacity() : 0; }

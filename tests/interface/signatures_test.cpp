@@ -177,4 +177,22 @@ static_assert(Has<const char* (KelpAttribute::*)() const>(&KelpAttribute::Namesp
 static_assert(Has<const char* (KelpAttribute::*)() const>(&KelpAttribute::LocalName), "");
 static_assert(Has<S (KelpAttribute::*)() const>(&KelpAttribute::Prefix), "");
 
+// The pull reader.
+using R = KelpReader;
+static_assert(Has<bool (R::*)()>(&R::Read), "");
+static_assert(Has<R::EventType (R::*)() const>(&R::Event), "");
+static_assert(Has<bool (R::*)(const char*, KelpEncoding)>(&R::OpenFile), "");
+static_assert(Has<bool (R::*)(FILE*, KelpEncoding)>(&R::Open), "");
+static_assert(Has<bool (R::*)(std::istream&, KelpEncoding)>(&R::Open), "");
+static_assert(Has<bool (R::*)(const char*, size_t, KelpEncoding)>(&R::OpenMemory), "");
+static_assert(Has<void (R::*)(size_t)>(&R::SetChunkSize), "");
+static_assert(Has<uint64_t (R::*)() const>(&R::Offset), "");
+static_assert(Has<const S& (R::*)() const>(&R::NameStr), "");
+static_assert(Has<const S& (R::*)() const>(&R::ValueStr), "");
+static_assert(Has<const KelpAttribute* (R::*)(int) const>(&R::AttributeAt), "");
+static_assert(Has<const KelpAttribute* (R::*)(const char*) const>(&R::FindAttribute), "");
+static_assert(Has<int (R::*)(const char*, int64_t*) const>(&R::QueryInt64Attribute), "");
+static_assert(Has<bool (R::*)()>(&R::Skip), "");
+static_assert(Has<KelpElement* (R::*)()>(&R::ReadElement), "");
+
 }  // namespace
