@@ -1,5 +1,5 @@
-// One step of a conversion through the C library's iconv, shared by the code-page
-// decoder of the loads and the encoder of the saves.
+// One step of a conversion through the C library's iconv into a growing string, for the
+// encoder of the saves.
 #ifndef KELP_MODEL_ICONV_STEP_H_
 #define KELP_MODEL_ICONV_STEP_H_
 

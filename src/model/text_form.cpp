@@ -7,8 +7,6 @@
 #include <iconv.h>
 #include <string.h>
 
-#include "model/iconv_step.h"
-
 namespace kelp {
 
 namespace {
@@ -60,76 +58,6 @@ bool DeclaredEncoding(const char* p, size_t n, const char** name, size_t* length
     return true;
   }
   return false;
-}
-
-DecodeResult DecodeWide(const unsigned char* p, size_t n, KelpFileEncoding encoding,
-                        std::string* out, bool wholeText) {
-  const size_t unit = CodeUnitSize(encoding);
-  const bool utf16 = unit == 2;
-  // Written in place: each unit gives at most three bytes (a UTF-16 pair of four bytes
-  // gives four).
-  const size_t start = out->size();
-  out->resize(start + n / unit * 3 + 4);
-  char* const base = &(*out)[0];
-  char* w = base + start;
-  DecodeResult result = kDecoded;
-  size_t i = 0;
-  for (; i + unit <= n; i += unit) {
-    unsigned long code = ReadCodeUnit(p + i, encoding);
-    if (code < 0x80) {
-      if (code == 0 && !wholeText) break;  // the text ends at U+0000, as at a NUL byte
-      *w++ = static_cast<char>(code);
-      continue;
-    }
-    if (code >= 0xD800 && code <= 0xDFFF) {
-      // A UTF-16 high surrogate takes the low one that follows; anything else unpaired
-      // (and any surrogate value in UTF-32) cannot be a character.
-      unsigned long low = 0;
-      if (utf16 && code < 0xDC00 && i + 2 * unit <= n) low = ReadCodeUnit(p + i + unit, encoding);
-      if (low < 0xDC00 || low > 0xDFFF) {
-        result = kDecodeFault;
-        break;
-      }
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-      i += unit;
-    } else if (code > 0x10FFFF) {
-      result = kDecodeFault;
-      break;
-    }
-    w += PutUtf8(code, w);
-  }
-  // A last unit cut short: an odd byte of UTF-16, one to three bytes of UTF-32.
-  if (result == kDecoded && i + unit > n && i != n) result = kDecodeFault;
-  out->resize(static_cast<size_t>(w - base));
-  return result;
-}
-
-DecodeResult DecodeCodePage(const char* p, size_t n, const std::string& name, std::string* out,
-                            bool wholeText) {
-  const char* codec = MultiByteCodePage(name.data(), name.size());
-  iconv_t cd = iconv_open("UTF-8", codec ? codec : name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return kDecodeNoCodec;
-  // A NUL byte ends the text here as in UTF-8: no code page here uses it in a character.
-  const char* nul = wholeText ? nullptr : static_cast<const char*>(memchr(p, '\0', n));
-  if (nul) n = static_cast<size_t>(nul - p);
-  DecodeResult result = kDecoded;
-  char* in = const_cast<char*>(p);
-  size_t left = n;
-  while (left > 0) {
-    size_t done;
-    try {
-      done = ConvertSome(cd, &in, &left, out);
-    } catch (...) {
-      iconv_close(cd);
-      throw;
-    }
-    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-      result = kDecodeFault;  // EILSEQ: no character; EINVAL: the text ends inside one
-      break;
-    }
-  }
-  iconv_close(cd);
-  return result;
 }
 
 }  // namespace
@@ -267,15 +195,128 @@ int PutUtf8(unsigned long code, char* out) {
   return 4;
 }
 
+TextDecoder::TextDecoder(const TextForm& form, bool wholeText)
+    : encoding_(form.encoding), wholeText_(wholeText) {
+  if (encoding_ != KELP_FILE_CODE_PAGE) return;
+  const char* codec = MultiByteCodePage(form.codePage.data(), form.codePage.size());
+  iconv_t cd = iconv_open("UTF-8", codec ? codec : form.codePage.c_str());
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_ = cd;
+}
+
+TextDecoder::~TextDecoder() {
+  if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+bool TextDecoder::Usable() const { return encoding_ != KELP_FILE_CODE_PAGE || iconv_; }
+
+TextDecoder::Step TextDecoder::Decode(const char* p, size_t n, bool last, char* out, size_t room,
+                                      size_t* used, size_t* written) {
+  if (encoding_ == KELP_FILE_CODE_PAGE) return DecodeCodePage(p, n, last, out, room, used, written);
+  if (CodeUnitSize(encoding_) > 1)
+    return DecodeWide(reinterpret_cast<const unsigned char*>(p), n, last, out, room, used, written);
+  size_t take = n < room ? n : room;
+  memcpy(out, p, take);
+  *used = *written = take;
+  return kMore;
+}
+
+TextDecoder::Step TextDecoder::DecodeWide(const unsigned char* p, size_t n, bool last, char* out,
+                                          size_t room, size_t* used, size_t* written) {
+  const size_t unit = CodeUnitSize(encoding_);
+  const bool utf16 = unit == 2;
+  char* w = out;
+  char* const stop = out + room;  // each character needs at most four bytes of it
+  Step step = kMore;
+  size_t i = 0;
+  for (; i + unit <= n && stop - w >= 4; i += unit) {
+    unsigned long code = ReadCodeUnit(p + i, encoding_);
+    if (code < 0x80) {
+      if (code == 0 && !wholeText_) {  // the text ends at U+0000, as at a NUL byte
+        step = kEnd;
+        break;
+      }
+      *w++ = static_cast<char>(code);
+      continue;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      // A UTF-16 high surrogate takes the low one that follows; anything else unpaired
+      // (and any surrogate value in UTF-32) cannot be a character.
+      unsigned long low = 0;
+      if (utf16 && code < 0xDC00) {
+        if (i + 2 * unit <= n)
+          low = ReadCodeUnit(p + i + unit, encoding_);
+        else if (!last)
+          break;  // its low half comes with the next piece
+      }
+      if (low < 0xDC00 || low > 0xDFFF) {
+        step = kFault;
+        break;
+      }
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      i += unit;
+    } else if (code > 0x10FFFF) {
+      step = kFault;
+      break;
+    }
+    w += PutUtf8(code, w);
+  }
+  // A last unit cut short: an odd byte of UTF-16, one to three bytes of UTF-32.
+  if (step == kMore && last && i + unit > n && i != n) step = kFault;
+  *used = i;
+  *written = static_cast<size_t>(w - out);
+  return step;
+}
+
+TextDecoder::Step TextDecoder::DecodeCodePage(const char* p, size_t n, bool last, char* out,
+                                              size_t room, size_t* used, size_t* written) {
+  // A NUL byte ends the text here as in UTF-8: no code page here uses it in a character.
+  const char* nul = wholeText_ ? nullptr : static_cast<const char*>(memchr(p, '\0', n));
+  size_t length = nul ? static_cast<size_t>(nul - p) : n;
+  char* in = const_cast<char*>(p);
+  size_t left = length;
+  char* to = out;
+  size_t space = room;
+  size_t done = iconv(static_cast<iconv_t>(iconv_), &in, &left, &to, &space);
+  int stop = errno;
+  *used = length - left;
+  *written = room - space;
+  if (done != static_cast<size_t>(-1)) return nul ? kEnd : kMore;
+  if (stop == E2BIG) return kMore;
+  // EINVAL: the piece ends inside a character, which the next one may complete unless
+  // the text ends here; EILSEQ: no character.
+  if (stop == EINVAL && !last && !nul) return kMore;
+  return kFault;
+}
+
 DecodeResult DecodeToUtf8(const char* p, size_t n, const TextForm& form, std::string* out,
                           bool wholeText) {
-  if (form.encoding == KELP_FILE_CODE_PAGE)
-    return DecodeCodePage(p, n, form.codePage, out, wholeText);
-  if (CodeUnitSize(form.encoding) == 1) {
+  if (CodeUnitSize(form.encoding) == 1 && form.encoding != KELP_FILE_CODE_PAGE) {
     out->append(p, n);
     return kDecoded;
   }
-  return DecodeWide(reinterpret_cast<const unsigned char*>(p), n, form.encoding, out, wholeText);
+  TextDecoder decoder(form, wholeText);
+  if (!decoder.Usable()) return kDecodeNoCodec;
+  TextDecoder::Step step = TextDecoder::kMore;
+  if (form.encoding != KELP_FILE_CODE_PAGE) {
+    // Written in place, with room for the most each unit can give: three bytes for one
+    // of UTF-16 (a pair of four bytes gives four), four for one of UTF-32.
+    const size_t unit = CodeUnitSize(form.encoding);
+    const size_t start = out->size();
+    out->resize(start + n / unit * (unit == 4 ? 4 : 3) + 4);
+    size_t used = 0, written = 0;
+    step = decoder.Decode(p, n, true, &(*out)[start], out->size() - start, &used, &written);
+    out->resize(start + written);
+  } else {
+    char chunk[8192];
+    while (step == TextDecoder::kMore && n > 0) {
+      size_t used = 0, written = 0;
+      step = decoder.Decode(p, n, true, chunk, sizeof chunk, &used, &written);
+      out->append(chunk, written);
+      p += used;
+      n -= used;
+    }
+  }
+  return step == TextDecoder::kFault ? kDecodeFault : kDecoded;
 }
 
 }  // namespace kelp

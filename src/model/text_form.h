@@ -57,6 +57,47 @@ enum DecodeResult {
 DecodeResult DecodeToUtf8(const char* p, size_t n, const TextForm& form, std::string* out,
                           bool wholeText = false);
 
+// Decodes a text that arrives in pieces, with the same result as DecodeToUtf8 over the
+// pieces joined: DecodeToUtf8 is one call of it. A character may be split anywhere
+// between two pieces.
+class TextDecoder {
+ public:
+  enum Step {
+    kMore,   // took what it could; give it more input, or more room
+    kEnd,    // the text ended at U+0000 (or a NUL byte of a code page): ignore the rest
+    kFault,  // no character: *used stops where it begins
+  };
+  // The room `out` needs for any progress: the longest character in UTF-8.
+  static const size_t kMinRoom = 8;
+
+  // `form` as DetectTextForm found it (its mark skipped by the caller); U+0000 ends the
+  // text unless `wholeText` asks for every character, as for DecodeToUtf8.
+  explicit TextDecoder(const TextForm& form, bool wholeText = false);
+  ~TextDecoder();
+  TextDecoder(const TextDecoder&) = delete;
+  TextDecoder& operator=(const TextDecoder&) = delete;
+
+  // False when the code page is unknown to iconv.
+  bool Usable() const;
+
+  // Decodes from the `n` bytes at `p` into `out`, `room` bytes, setting how many of the
+  // bytes it took (*used) and wrote (*written). Unless `last` says no bytes follow, the
+  // bytes of a character cut at the end are not taken: the caller gives them again with
+  // the next piece. With `last` they are a fault.
+  Step Decode(const char* p, size_t n, bool last, char* out, size_t room, size_t* used,
+              size_t* written);
+
+ private:
+  Step DecodeWide(const unsigned char* p, size_t n, bool last, char* out, size_t room, size_t* used,
+                  size_t* written);
+  Step DecodeCodePage(const char* p, size_t n, bool last, char* out, size_t room, size_t* used,
+                      size_t* written);
+
+  KelpFileEncoding encoding_;
+  bool wholeText_;
+  void* iconv_ = nullptr;  // iconv_t, for a code page
+};
+
 // Decodes one code point of a wide form from `unit` (CodeUnitSize bytes); for UTF-16 a
 // surrogate comes back as itself, to be paired by the caller.
 unsigned long ReadCodeUnit(const unsigned char* unit, KelpFileEncoding encoding);

@@ -104,6 +104,21 @@ TEST(TextForms, DecodeBackToTheUtf8TheyWereEncodedFrom) {
   }
 }
 
+TEST(TextForms, DecodeTextOutsideTheFirstPlaneWhole) {
+  // In UTF-32 each such character is one unit of four bytes that gives four bytes of
+  // UTF-8: a text of nothing else needs as much room as its own size.
+  std::string utf8;
+  for (int i = 0; i < 3000; ++i) utf8 += "\xF0\x9F\x98\x80";
+  for (KelpFileEncoding encoding : kWide) {
+    const std::string bytes = kelp_test::Encode(utf8, encoding, false);
+    kelp::TextForm form;
+    form.encoding = encoding;
+    std::string decoded;
+    EXPECT_EQ(kelp::DecodeToUtf8(bytes.data(), bytes.size(), form, &decoded), kelp::kDecoded);
+    EXPECT_TRUE(decoded == utf8) << encoding;
+  }
+}
+
 TEST(TextForms, AreFoundOnlyWhereTheFirstBytesShowThem) {
   struct Row {
     const char* name;
