@@ -648,6 +648,7 @@ int main(int argc, char** argv) {
   bench::AddKelpOps(&ops);
   bench::AddPeerOps(&ops);
   bench::AddQueryOps(&ops);
+  bench::AddReaderOps(&ops);
   bench::AddReaderPeerOps(&ops);
   if (!instr.empty()) {
     if (files.size() != 1) {
@@ -703,6 +704,7 @@ int main(int argc, char** argv) {
   temp_dir = dir.data();
 
   Register(ops, inputs, gz_max, threads_input);
+  bench::RegisterReaderGzip(inputs, 64u << 20);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   rmdir(temp_dir.c_str());

@@ -11,14 +11,17 @@ load, in the same run.
 import statistics
 
 READERS = ["kelp-reader", "pugixml", "expat-events", "libxml2-reader"]
-GZIP = ["kelp-reader", "gunzip+pugixml"]
+# The reader's gzip row is named after the inflater of the build: isal or zlib.
+GZIP = ["kelp-reader-isal", "kelp-reader-zlib", "gunzip+pugixml"]
 # The reader's targets: (what, numerator row, denominator row, at least).
 TARGETS = [
     ("kelp-reader >= 1.0x pugixml's parse+destroy", ("parse+destroy", "kelp-reader"),
      ("parse+destroy", "pugixml"), 1.0),
     ("kelp-reader >= 4x expat-events", ("parse+destroy", "kelp-reader"),
      ("parse+destroy", "expat-events"), 4.0),
-    ("gzip: kelp-reader >= 1.2x gunzip+pugixml", ("gzread", "kelp-reader"),
+    ("gzip (ISA-L): kelp-reader >= 1.2x gunzip+pugixml", ("gzread", "kelp-reader-isal"),
+     ("gzread", "gunzip+pugixml"), 1.2),
+    ("gzip (zlib): kelp-reader >= 1.2x gunzip+pugixml", ("gzread", "kelp-reader-zlib"),
      ("gzread", "gunzip+pugixml"), 1.2),
 ]
 
@@ -61,7 +64,7 @@ def lines(results, names):
         row("parse+destroy", lib, "pugixml" if lib == "kelp-reader" else None)
     row("parse+destroy", "kelp-reader", "expat-events")
     for lib in GZIP:
-        row("gzread", lib, "gunzip+pugixml" if lib == "kelp-reader" else None)
+        row("gzread", lib, "gunzip+pugixml" if lib.startswith("kelp") else None)
     out.append("")
     out.append("MB/s of the (inflated) input; (x) is kelp-reader over the row below it, or "
                "in the second kelp-reader row over expat-events.")
@@ -74,8 +77,10 @@ def lines(results, names):
             a, b = get(op, lib, n), get(rop, rlib, n)
             if a and b:
                 ratios[n] = a / b
+        if not ratios:
+            continue  # a row this build lacks (the other inflater)
         show = lambda r: "%.2fx" % r if r is not None else "-"
-        low = min(ratios.values()) if ratios else None
+        low = min(ratios.values())
         out.append("| %s | %s | %s | %s |" % (what, show(ratios.get("freedesktop.org.xml")),
                                            show(_median(ratios.values())), show(low)))
     return out
