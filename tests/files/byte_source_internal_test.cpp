@@ -202,6 +202,45 @@ struct GzipCase {
 
 std::string Cut(const std::string& s, size_t keep) { return s.substr(0, keep); }
 
+// A member with every optional header field: name, comment, extra field, header check.
+std::string GzipWithHeaderFields(const std::string& text) {
+  z_stream z = {};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  static char name[] = "records.xml", comment[] = "made for a test";
+  static unsigned char extra[] = {'K', 'L', 4, 0, 1, 2, 3, 4};
+  gz_header header = {};
+  header.name = reinterpret_cast<Bytef*>(name);
+  header.comment = reinterpret_cast<Bytef*>(comment);
+  header.extra = extra;
+  header.extra_len = sizeof extra;
+  header.hcrc = 1;
+  EXPECT_EQ(deflateSetHeader(&z, &header), Z_OK);
+  std::string out(deflateBound(&z, text.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A first member that ends `before` bytes short of the sources' 64 KiB input buffer, so
+// that what follows it is split by the buffer's edge.
+std::string MemberEndingAt(size_t before) {
+  const size_t edge = 64 * 1024 - before;
+  std::string text = Records(edge);
+  // Stored blocks grow with the text byte for byte, apart from a header of five bytes
+  // for each block: step the length until the member has the size wanted.
+  for (size_t length = edge - 18; length > edge - 400; --length) {
+    std::string member = Gzip(text.substr(0, length), 0);
+    if (member.size() == edge) return member;
+  }
+  ADD_FAILURE() << "no member of " << edge << " bytes";
+  return std::string();
+}
+
 std::string Flipped(std::string s, size_t at) {
   s[at] = static_cast<char>(s[at] ^ 0x55);
   return s;
@@ -217,6 +256,10 @@ const GzipCase kGzipCases[] = {
     {"TrailingZeros", [] { return Gzip("<a/>") + std::string(512, '\0'); }},
     {"OneMagicByteAfter", [] { return Gzip("<a/>") + "\x1f"; }},
     {"BadMemberAfter", [] { return Gzip("<a/>") + "\x1f\x8bnot a member"; }},
+    {"HeaderFields", [] { return GzipWithHeaderFields(Records(70000)) + Gzip("<b/>"); }},
+    {"MagicAcrossBufferEdge", [] { return MemberEndingAt(1) + Gzip(Records(3000)); }},
+    {"MemberEndsAtBufferEdge", [] { return MemberEndingAt(0) + Gzip(Records(3000)); }},
+    {"GarbageByteAtBufferEdge", [] { return MemberEndingAt(1) + "\x1f"; }},
     {"CutInHeader", [] { return Cut(Gzip("<a/>"), 5); }},
     {"MagicOnly", [] { return std::string("\x1f\x8b"); }},
     {"CutInData", [] { return Cut(Gzip(Records(200000)), 60000); }},
