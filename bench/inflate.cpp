@@ -1,7 +1,8 @@
-// kelp_inflate_bench: the reader's streaming inflaters, zlib and ISA-L, in the chunks the
-// reader reads (64 KiB by default), in MB/s of inflated output. Each file named on the
-// command line (or in --corpus=DIR) is gzipped in memory at zlib's default level first,
-// as `gzip` makes it.
+// kelp_inflate_bench: the reader's input stages in the chunks the reader reads (64 KiB by
+// default), in MB/s of output: the streaming inflaters, zlib and ISA-L, and the text
+// stage (form, decoding, line ends) over text in memory. Each file named on the command
+// line (or in --corpus=DIR) is gzipped in memory at zlib's default level first, as
+// `gzip` makes it.
 //   kelp_inflate_bench [--corpus=DIR] [--chunk=BYTES] [FILE...] [benchmark flags]
 #include <dirent.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "files/byte_source.h"
+#include "files/text_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +52,20 @@ void Inflate(benchmark::State& state, const std::string* gz, size_t textSize, si
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(textSize));
+}
+
+void Text(benchmark::State& state, const std::string* text, size_t chunk) {
+  std::vector<char> buf(chunk);
+  for (auto _ : state) {
+    std::unique_ptr<kelp::TextSource> source =
+        kelp::MakeTextSource(kelp::MemorySource(text->data(), text->size()), KELP_ENCODING_UNKNOWN);
+    size_t total = 0, got;
+    while ((got = source->Read(buf.data(), chunk)) > 0) total += got;
+    if (total == 0 || source->Fault()) state.SkipWithError("text stage failed");
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text->size()));
 }
 
 }  // namespace
@@ -91,6 +107,7 @@ int main(int argc, char** argv) {
     if (kelp::HaveIsal())
       benchmark::RegisterBenchmark(("isal/" + base).c_str(), Inflate, &gzips.back(),
                                    texts.back().size(), chunk, kelp::Inflater::kIsal);
+    benchmark::RegisterBenchmark(("text/" + base).c_str(), Text, &texts.back(), chunk);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

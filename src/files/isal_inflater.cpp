@@ -17,11 +17,10 @@ namespace {
 
 class IsalInflater : public StreamInflater {
  public:
-  IsalInflater() { Restart(); }
+  IsalInflater() { Start(); }
 
   bool Restart() override {
-    isal_inflate_init(&state_);
-    state_.crc_flag = ISAL_GZIP;
+    Start();
     return true;
   }
 
@@ -46,6 +45,11 @@ class IsalInflater : public StreamInflater {
   }
 
  private:
+  void Start() {
+    isal_inflate_init(&state_);
+    state_.crc_flag = ISAL_GZIP;
+  }
+
   inflate_state state_;
 };
 

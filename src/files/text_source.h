@@ -77,7 +77,7 @@ class TextSource : public ByteSource {
   TextForm form_;
   std::unique_ptr<TextDecoder> decoder_;  // for a text that is not UTF-8
   LineEndFolder folder_;
-  char small_[TextDecoder::kMinRoom];  // decoded bytes for a caller's chunk smaller than that
+  char small_[TextDecoder::kMinRoom] = {};  // decoded bytes for a caller's chunk smaller than that
   size_t smallAt_ = 0;
   size_t smallHave_ = 0;
 };
