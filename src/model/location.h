@@ -38,6 +38,18 @@ class KelpParsingData {
   }
   const KelpCursor& Cursor() const { return cursor; }
 
+  // Where the tracker stands, to come back to: a reader that reads a token again from
+  // its start puts the tracker back first.
+  struct Place {
+    KelpCursor cursor;
+    const char* stamp;
+  };
+  Place Saved() const { return {cursor, stamp}; }
+  void Restore(const Place& place) {
+    cursor = place.cursor;
+    stamp = place.stamp;
+  }
+
   // The text moved by `shift` bytes in memory (a reader's window compacted or grown):
   // the tracker's place moves with it. REQUIRES: the bytes from the last stamp on moved.
   void Rebase(intptr_t shift) {

@@ -31,6 +31,10 @@ const KELP_STRING& Empty() {
 // The most bytes a decision at a '<' looks at: "<![CDATA[".
 const size_t kMarkupLookahead = 9;
 
+// The most bytes past its end that the parse of a token looks at (the text's '<' and
+// the byte after it, a sequence of three bytes UTF-8 mode skips).
+const ptrdiff_t kParseMargin = 4;
+
 }  // namespace
 
 ReaderCore::ReaderCore() : name(&Empty()), value(&Empty()), element_(""), text_("") {}
@@ -192,10 +196,12 @@ ReaderCore::Step ReaderCore::TopLevelStep() {
   pos_ = Index(p);
   if (*p != '<') {
     size_t at = pos_;
-    p = Hold(&at, TextEnd);
-    if (!p) return Fail();
-    const char* end = ReadTopLevelText(p, &*data_, encoding_, CondensesText(&document),
-                                       &text_.location, &text_.value);
+    const bool condense = CondensesText(&document);
+    const char* end = ParseToken(&at, TextEnd, [&](const char* start) {
+      return ReadTopLevelText(start, &*data_, encoding_, condense, &text_.location, &text_.value);
+    });
+    if (document.Error()) return Fail();
+    p = At(at);
     if (!end) {
       // A malformed character reference fails the text; in input with no markup at
       // all the document is empty, whatever its text holds.
@@ -241,10 +247,11 @@ ReaderCore::Step ReaderCore::ContentStep() {
   const unsigned mode = levels_[open_ - 1].mode;
   if (StartsContentText(p, At(before_), mode)) {
     size_t at = Index(ContentTextStart(p, At(before_), mode, hasChild_));
-    const char* start = Hold(&at, TextEnd);
-    if (!start) return Fail();
-    const char* end = ReadElementText(start, &*data_, encoding_, mode & kTextCondensed,
-                                      &text_.location, &text_.value);
+    const bool condense = mode & kTextCondensed;
+    const char* end = ParseToken(&at, TextEnd, [&](const char* start) {
+      return ReadElementText(start, &*data_, encoding_, condense, &text_.location, &text_.value);
+    });
+    if (document.Error()) return Fail();
     if (!end) {
       RecordError(&document, KELP_ERROR_READING_ELEMENT_VALUE);
       return Fail();
@@ -285,13 +292,14 @@ ReaderCore::Step ReaderCore::ContentStep() {
 }
 
 ReaderCore::Step ReaderCore::StartTag(size_t at, int elementDepth) {
-  const char* p = Hold(&at, TagEnd);
-  if (!p) return Fail();
-  RecycleAttributes();
   unsigned tag = 0;
-  const char* end =
-      element_.ParseStartTag(p, &*data_, encoding_, elementDepth, &document, &tag, &pool_);
+  const char* end = ParseToken(&at, TagEnd, [&](const char* start) {
+    RecycleAttributes();
+    tag = 0;
+    return element_.ParseStartTag(start, &*data_, encoding_, elementDepth, &document, &tag, &pool_);
+  });
   if (!end) return Fail();
+  const char* p = At(at);
   for (KelpAttribute* a = element_.attributeSet.First(); a; a = a->Next()) attributes.push_back(a);
   hasChild_ = true;  // the parent's, when there is one
   Emit(KelpReader::START_ELEMENT, elementDepth, element_.location, p);
@@ -318,35 +326,37 @@ ReaderCore::Step ReaderCore::StartTag(size_t at, int elementDepth) {
 }
 
 ReaderCore::Step ReaderCore::Leaf(size_t at, MarkupKind kind, int nodeDepth, bool topLevel) {
-  const char* p = nullptr;
+  const char* end = nullptr;
   KelpNode* node = nullptr;
   KelpReader::EventType type = KelpReader::UNKNOWN;
   switch (kind) {
     case kMarkupDeclaration:
-      p = Hold(&at, TagEnd);
+      end = HoldAndParse(&at, TagEnd, &declaration_);
       node = &declaration_;
       type = KelpReader::DECLARATION;
       break;
     case kMarkupComment:
-      p = Hold(&at, CommentEnd);
       node = &comment_;
+      end = ParseToken(&at, CommentEnd,
+                       [&](const char* start) { return node->Parse(start, &*data_, encoding_); });
       type = KelpReader::COMMENT;
       break;
     case kMarkupCdata:
-      p = Hold(&at, CdataEnd);
       text_.SetCDATA(true);
       node = &text_;
+      end = ParseToken(&at, CdataEnd,
+                       [&](const char* start) { return node->Parse(start, &*data_, encoding_); });
       type = KelpReader::TEXT;
       break;
     case kMarkupUnknown:
     case kMarkupElement:
-      p = Hold(&at, UnknownEnd);
+      end = HoldAndParse(&at, UnknownEnd, &unknown_);
       node = &unknown_;
       type = KelpReader::UNKNOWN;
       break;
   }
-  if (!p) return Fail();
-  const char* end = node->Parse(p, &*data_, encoding_);
+  if (document.Error() && window_.Fault()) return Fail();
+  const char* p = At(at);
   if (!end) {
     if (!topLevel) {
       RecordError(&document, KELP_ERROR_READING_ELEMENT_VALUE);
@@ -403,6 +413,28 @@ bool ReaderCore::More(size_t* dropped) {
   *dropped = keep;
   if (!read && window_.Fault()) RecordError(&document, window_.Fault());
   return read;
+}
+
+template <typename Finder, typename Parse>
+const char* ReaderCore::ParseToken(size_t* at, Finder finder, Parse parse) {
+  if (!window_.Ended()) {
+    // Most tokens lie well inside the window: a parse that ends short of its end never
+    // met the terminator, so it read what it would read in the whole input.
+    const KelpParsingData::Place place = data_->Saved();
+    const char* end = parse(At(*at));
+    if (end && window_.End() - end >= kParseMargin) return end;
+    // It may have: read again from the same start once the whole token is in.
+    data_->Restore(place);
+    document.ClearError();
+  }
+  const char* p = Hold(at, finder);
+  return p ? parse(p) : nullptr;
+}
+
+template <typename Finder>
+const char* ReaderCore::HoldAndParse(size_t* at, Finder finder, KelpNode* node) {
+  const char* p = Hold(at, finder);
+  return p ? node->Parse(p, &*data_, encoding_) : nullptr;
 }
 
 template <typename Finder>

@@ -83,6 +83,14 @@ class ReaderCore {
   // a fault of the input (recorded).
   template <typename Finder>
   const char* Hold(size_t* at, Finder finder);
+  // `parse` of the token at index *at: first on the window as it stands, which
+  // decides it unless the parse came near the window's end; else again, the tracker
+  // put back, once Hold has the whole token in.
+  template <typename Finder, typename Parse>
+  const char* ParseToken(size_t* at, Finder finder, Parse parse);
+  // The node's parse once Hold has the whole token in.
+  template <typename Finder>
+  const char* HoldAndParse(size_t* at, Finder finder, KelpNode* node);
   // The same for `count` bytes from *at.
   const char* HoldBytes(size_t* at, size_t count);
   // SkipWhiteSpace from `pos_`, with the window refilled until it is decided: what it
