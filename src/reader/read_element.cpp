@@ -47,11 +47,9 @@ KelpElement* ReaderCore::ReadElement() {
         }
         case KelpReader::COMMENT:
           node = new KelpComment();
-          node->value = *value;
           break;
         case KelpReader::UNKNOWN:
           node = new KelpUnknown();
-          node->value = *value;
           break;
         case KelpReader::DECLARATION:
           node = new KelpDeclaration(declaration->Version(), declaration->Encoding(),
@@ -61,8 +59,10 @@ KelpElement* ReaderCore::ReadElement() {
         case KelpReader::END_DOCUMENT:
           return nullptr;  // not inside an element
       }
+      // Linked before its value is copied, which may throw.
       node->location = where;
       parent->LinkAfter(node, parent->lastChild);
+      if (event == KelpReader::COMMENT || event == KelpReader::UNKNOWN) node->value = *value;
     }
     return nullptr;
   } catch (const std::bad_alloc&) {

@@ -37,7 +37,13 @@ const ptrdiff_t kParseMargin = 4;
 
 }  // namespace
 
-ReaderCore::ReaderCore() : name(&Empty()), value(&Empty()), element_(""), text_("") {}
+ReaderCore::ReaderCore() : name(&Empty()), value(&Empty()), element_(""), text_("") {
+  // The document keeps room for its longest message when it can; a reader that could
+  // not store "Memory allocation failed." is not made at all.
+  static const size_t kOutOfMemoryMessage = sizeof("Memory allocation failed.") - 1;
+  if (document.errorDesc.capacity() < kOutOfMemoryMessage)
+    document.errorDesc.reserve(kOutOfMemoryMessage);
+}
 
 ReaderCore::~ReaderCore() { RecycleAttributes(); }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -513,6 +514,65 @@ Outcome NamespaceLookups(long nth, Mode mode) {
   return Complete();
 }
 
+// The pull reader: every event of kText with its name, value and attributes folded
+// into one number, so that judging a run allocates nothing.
+size_t ReadEvents(KelpReader* reader) {
+  size_t sum = 0;
+  while (reader->Read()) {
+    sum = sum * 31 + reader->Event() + reader->ValueStr().size() * 7 + reader->Row() * 3 +
+          reader->Column();
+    for (int i = 0; i < reader->AttributeCount(); ++i)
+      sum = sum * 31 + reader->AttributeAt(i)->ValueStr().size();
+  }
+  return sum;
+}
+
+Outcome JudgeReader(const KelpReader& reader, bool same) {
+  if (!reader.Error()) return same ? Complete() : Wrong("read other events without an error");
+  if (reader.ErrorId() != KELP_ERROR_OUT_OF_MEMORY) return Wrong("failed with another error");
+  if (std::string(reader.ErrorDesc()) != "Memory allocation failed.") return Wrong("wrong message");
+  return Reported();
+}
+
+Outcome ReaderEvents(long nth, Mode mode) {
+  static const size_t expected = [] {
+    KelpReader reader;
+    reader.SetChunkSize(16);
+    reader.OpenMemory(kText, strlen(kText));
+    return ReadEvents(&reader);
+  }();
+  Window w(nth, mode);
+  KelpReader reader;
+  reader.SetChunkSize(16);
+  if (!reader.OpenMemory(kText, strlen(kText))) {
+    w.End();
+    return JudgeReader(reader, false);
+  }
+  const size_t sum = ReadEvents(&reader);
+  w.End();
+  return JudgeReader(reader, sum == expected);
+}
+
+Outcome ReaderElement(long nth, Mode mode) {
+  KelpDocument whole;
+  whole.Parse(kText);
+  const std::string expected = Printed(*whole.RootElement());
+  Window w(nth, mode);
+  KelpReader reader;
+  reader.SetChunkSize(16);
+  KelpElement* element = nullptr;
+  if (reader.OpenMemory(kText, strlen(kText))) {
+    while (reader.Read() && reader.Event() != KelpReader::START_ELEMENT) {
+    }
+    element = reader.Event() == KelpReader::START_ELEMENT ? reader.ReadElement() : nullptr;
+  }
+  w.End();
+  std::unique_ptr<KelpElement> owned(element);
+  if (!element) return JudgeReader(reader, false);
+  if (reader.Error()) return Wrong("a tree and an error");
+  return Printed(*element) == expected ? Complete() : Wrong("a different tree");
+}
+
 struct Case {
   const char* name;
   Outcome (*run)(long nth, Mode mode);
@@ -545,6 +605,8 @@ const Case kCases[] = {
     {"BindAndCopyPath", BindAndCopyPath},
     {"SelectNodes", SelectAndCount},
     {"NamespaceLookups", NamespaceLookups},
+    {"ReaderEvents", ReaderEvents},
+    {"ReaderElement", ReaderElement},
 };
 
 struct Param {
