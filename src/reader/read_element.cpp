@@ -75,7 +75,7 @@ KelpElement* ReaderCore::ReadElement() {
 }
 
 KelpElement* ReaderCore::MakeElement() {
-  std::unique_ptr<KelpElement> element(new KelpElement(element_.value));
+  std::unique_ptr<KelpElement> element(new KelpElement(*name));
   element->location = element_.location;
   for (const KelpAttribute* attribute : attributes) {
     std::unique_ptr<KelpAttribute> copy(new KelpAttribute(attribute->name, attribute->value));

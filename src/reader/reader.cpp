@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/byte_source.h"
+#include "files/text_source.h"
 #include "kelpdll.h"
 #include "reader/reader_core.h"
 
@@ -18,6 +19,18 @@ kelp::ReaderCore* MakeCore() {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// Every input is read as a load reads its file: its form found, decoded to UTF-8, its
+// line ends folded. Null when memory ran out.
+bool OpenText(kelp::ReaderCore* core, std::unique_ptr<kelp::ByteSource> source,
+              KelpEncoding encoding, int error) {
+  if (!source) return core->Open(nullptr, encoding, error);
+  std::unique_ptr<kelp::TextSource> text = kelp::MakeTextSource(std::move(source), encoding);
+  if (!text) return core->Open(nullptr, encoding, KELP_ERROR_OUT_OF_MEMORY);
+  // A fault this early shows at the first read.
+  const KelpEncoding parse = text->Begin() ? text->ParseEncoding() : encoding;
+  return core->Open(std::move(text), parse, error);
 }
 
 const KELP_STRING& NoString() {
@@ -49,24 +62,25 @@ bool KelpReader::OpenFile(const char* path, KelpEncoding encoding) {
   int error = KELP_ERROR_OPENING_FILE;
   std::unique_ptr<kelp::ByteSource> source;
   if (path) source = kelp::OpenFileSource(path, &error);
-  return core->Open(std::move(source), encoding, error);
+  return OpenText(core, std::move(source), encoding, error);
 }
 
 bool KelpReader::Open(FILE* file, KelpEncoding encoding) {
   if (!core) return false;
   if (!file) return core->Open(nullptr, encoding, KELP_ERROR_OPENING_FILE);
-  return core->Open(kelp::FileSource(file), encoding, KELP_ERROR_OUT_OF_MEMORY);
+  return OpenText(core, kelp::FileSource(file), encoding, KELP_ERROR_OUT_OF_MEMORY);
 }
 
 bool KelpReader::Open(std::istream& in, KelpEncoding encoding) {
   if (!core) return false;
-  return core->Open(kelp::StreamSource(in), encoding, KELP_ERROR_OUT_OF_MEMORY);
+  return OpenText(core, kelp::StreamSource(in), encoding, KELP_ERROR_OUT_OF_MEMORY);
 }
 
 bool KelpReader::OpenMemory(const char* data, size_t size, KelpEncoding encoding) {
   if (!core) return false;
   if (!data) size = 0;
-  return core->Open(kelp::MemorySource(data ? data : "", size), encoding, KELP_ERROR_OUT_OF_MEMORY);
+  return OpenText(core, kelp::MemorySource(data ? data : "", size), encoding,
+                  KELP_ERROR_OUT_OF_MEMORY);
 }
 
 void KelpReader::Close() {

@@ -315,7 +315,10 @@ ReaderCore::Step ReaderCore::StartTag(size_t at, int elementDepth) {
     const unsigned outer = open_ ? levels_[open_ - 1].mode : TextMode(keepWhiteSpace, false);
     if (levels_.size() == open_) levels_.emplace_back();
     Level& level = levels_[open_];
-    level.name = element_.value;
+    // The open element keeps the name; the element's own string, whatever it holds
+    // now, is read into again by the next start tag.
+    level.name.swap(element_.value);
+    name = value = &level.name;
     level.mode = ChildTextMode(tag, outer, keepWhiteSpace);
     ++open_;
     hasChild_ = false;
@@ -417,7 +420,21 @@ bool ReaderCore::More(size_t* dropped) {
   pos_ -= keep;
   before_ = 0;
   *dropped = keep;
-  if (!read && window_.Fault()) RecordError(&document, window_.Fault());
+  // A fault of the input is the reading's error as soon as the window ends with it,
+  // before any token is parsed against the cut text. Text that is no character fails
+  // where the decoded text ends, as a load reports it.
+  if (window_.Ended() && window_.Fault()) {
+    if (window_.Fault() != KELP_ERROR_ENCODING) {
+      RecordError(&document, window_.Fault());
+    } else if (data_) {
+      RecordError(&document, KELP_ERROR_ENCODING, window_.End(), &*data_, KELP_ENCODING_UTF8);
+    } else {
+      // Before its document began: counted from where it begins.
+      KelpParsingData counted(window_.Begin(), tabSize, 0, 0);
+      RecordError(&document, KELP_ERROR_ENCODING, window_.End(), &counted, KELP_ENCODING_UTF8);
+    }
+    return false;
+  }
   return read;
 }
 

@@ -11,6 +11,7 @@
 #include "kelpdll.h"
 #include "reader/reader_events.h"
 #include "support/temp_dir.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -103,6 +104,67 @@ TEST(ReaderInput, ADamagedGzipFileFailsAfterWhatItHeld) {
   EXPECT_GT(events, 0);
   EXPECT_EQ(KELP_ERROR_COMPRESSED_DATA, reader.ErrorId());
   EXPECT_FALSE(reader.Read());
+}
+
+// The lines of a document loaded from `path`, as the reader's events would be.
+std::vector<std::string> LoadedLines(const char* path, int* errorId, int* errorRow, int* errorCol) {
+  KelpDocument doc;
+  doc.LoadFile(path);
+  std::vector<std::string> lines;
+  for (const KelpNode* child = doc.FirstChild(); child; child = child->NextSibling())
+    SubtreeLines(*child, 1, &lines);
+  lines.push_back("end-document");
+  *errorId = doc.ErrorId();
+  *errorRow = doc.Error() ? doc.ErrorRow() : 0;
+  *errorCol = doc.Error() ? doc.ErrorCol() : 0;
+  return lines;
+}
+
+TEST(ReaderInput, TextIsReadAsALoadReadsIt) {
+  const std::string body =
+      "<?xml version=\"1.0\"?>\r\n<a x=\"1\r\n2\">caf\xC3\xA9\r\n<b>\xF0\x9F\x8D\x80</b>\r"
+      "<c xml:space='preserve'>\r\n kept\r</c></a>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"UTF-8 with CR LF", body},
+      {"UTF-8 with its mark", kelp_test::Encode(body, KELP_FILE_UTF8, true)},
+      {"UTF-16LE with its mark", kelp_test::Encode(body, KELP_FILE_UTF16LE, true)},
+      {"UTF-16BE without", kelp_test::Encode(body, KELP_FILE_UTF16BE, false)},
+      {"UTF-32LE with its mark", kelp_test::Encode(body, KELP_FILE_UTF32LE, true)},
+      {"GB18030", "<?xml version='1.0' encoding='GB18030'?><a>\xC4\xE3\xBA\xC3</a>"},
+      {"Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9&#x2014;</a>"},
+      {"a lone surrogate", kelp_test::Encode("<a>\nok", KELP_FILE_UTF16LE, true) +
+                               kelp_test::Unit(0xD800, KELP_FILE_UTF16LE) +
+                               kelp_test::Encode("</a>", KELP_FILE_UTF16LE, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelp_test::TempFile file(c.bytes);
+    int errorId = 0, errorRow = 0, errorCol = 0;
+    const std::vector<std::string> loaded =
+        LoadedLines(file.name(), &errorId, &errorRow, &errorCol);
+    for (size_t chunk : {size_t(1), size_t(3), size_t(64 * 1024)}) {
+      SCOPED_TRACE(chunk);
+      KelpReader reader;
+      reader.SetChunkSize(chunk);
+      ASSERT_TRUE(reader.OpenFile(file.name()));
+      std::vector<std::string> lines;
+      while (reader.Read()) {
+        std::string line = EventLine(reader);
+        const size_t empty = line.find(" empty");
+        if (empty != std::string::npos) line.erase(empty);
+        lines.push_back(line);
+      }
+      EXPECT_EQ(errorId, reader.ErrorId());
+      EXPECT_EQ(errorRow, reader.ErrorRow());
+      EXPECT_EQ(errorCol, reader.ErrorCol());
+      if (!errorId) {
+        EXPECT_EQ(loaded, lines);
+      }
+    }
+  }
 }
 
 TEST(ReaderDocuments, EachDocumentEndsAfterItsRootAndCountsFromItsStart) {
