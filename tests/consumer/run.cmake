@@ -113,7 +113,8 @@ check_linkage(${build}/consumer)
 # The docs: the README and every page it links, where its links lead.
 set(docdir ${prefix}/${DOC_DIR})
 foreach(doc README.md CHANGELOG.md CONTRIBUTING.md docs/api-tour.md docs/behaviour.md
-            docs/kelp-tool.md examples/catalog.xml examples/broken.xml examples/build_tree.cpp)
+            docs/kelp-tool.md docs/reading-large-files.md examples/catalog.xml examples/broken.xml
+            examples/build_tree.cpp examples/read_records.cpp)
   if(NOT EXISTS ${docdir}/${doc})
     message(FATAL_ERROR "${docdir}/${doc} is not installed")
   endif()
@@ -179,6 +180,13 @@ execute_process(COMMAND ${tour}/tour ${CONSUMER_DIR}/sparse_catalog.xml WORKING_
 if(NOT result EQUAL 0 OR NOT out MATCHES "tour: ok\n$")
   message(FATAL_ERROR "the documents' snippets gave ${result} (${tour}/snippets.cpp):\n${out}\n${err}")
 endif()
+
+# The record reader of docs/reading-large-files.md, as installed, builds against the
+# package and reads the installed gzip catalog one record at a time.
+run(${CXX} -std=c++17 -Wall -Wextra -Werror ${host_flags} ${docdir}/examples/read_records.cpp
+    ${flags} -Wl,-rpath,${pc_libdir} -o ${tour}/read_records)
+run(${tour}/read_records ${docdir}/examples/catalog.xml.gz)
+expect_match("${run_output}" "^book: 3\nmagazine: 1\n1 document" "the installed read_records")
 
 if(NOT WITH_TOOL)
   return()
