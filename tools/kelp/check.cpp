@@ -11,6 +11,7 @@
 #include "diagnostic.h"
 #include "input.h"
 #include "kelpdll.h"
+#include "streamed_input.h"
 #include "wellformed.h"
 
 namespace kelp_tool {
@@ -39,6 +40,21 @@ int CheckStrictly(const LoadInfo& info) {
   return kExitFailed;
 }
 
+// Reads the file through the reader, event by event: any size takes the same memory.
+int CheckStreamed(const std::string& file) {
+  KelpReader reader;
+  StreamedInput in;
+  try {
+    int status = in.Open(file, &reader);
+    if (status != kExitOk) return status;
+    while (in.Next()) {
+    }
+    return in.Finish();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(in.display());
+  }
+}
+
 }  // namespace
 
 int RunCheck(const Arguments& args) {
@@ -46,6 +62,11 @@ int RunCheck(const Arguments& args) {
   bool strict = args.Has("--strict");
   int status = kExitOk;
   for (const std::string& file : args.operands) {
+    if (!strict) {
+      // An I/O error outranks a broken file in the exit status.
+      status = std::max(status, CheckStreamed(file));
+      continue;
+    }
     KelpDocument doc;
     LoadInfo info;
     info.keep_text = strict;

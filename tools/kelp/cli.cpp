@@ -185,6 +185,29 @@ const std::vector<Command>& Commands() {
         {"--add-attribute", 3, "PATH NAME VALUE",
          "add the attribute NAME=\"VALUE\" to each element, as\n"
          "its last; an element that has it already is an error"}}},
+      {"split",
+       "[--compact] [-N P=URI]... PATH FILE -o PATTERN",
+       "write each element a path selects as a document of its own",
+       "Writes every element PATH selects in FILE (as for get; other nodes are passed\n"
+       "over) to a file of its own, named by PATTERN with its %d replaced by the part's\n"
+       "number, from 1 (flags and a width are allowed: %06d gives 000001); a PATTERN\n"
+       "ending in .gz writes compressed parts. Each part is a document: the XML\n"
+       "declaration and the document type declaration of the document the element\n"
+       "stands in, then the element, with the namespace declarations in scope there,\n"
+       "in the indented layout of format. A path that one pass over the input can\n"
+       "answer is run as the input is read, so any size of FILE splits in the memory\n"
+       "of its largest part; another path loads the whole tree first.\n"
+       "\n"
+       "Nothing selected exits with status 1 and writes nothing. When the input turns\n"
+       "out broken, or a part cannot be written, the parts already written stay and\n"
+       "the last of them is named.\n"
+       "  kelp split '/dump/record' dump.xml.gz -o 'record-%06d.xml.gz'\n",
+       true,
+       RunSplit,
+       {{"--compact", "write the parts in the compact layout of compact"}},
+       {{"-N", 1, "P=URI", "bind the prefix P to the namespace URI for PATH"}},
+       "  -o, --output PATTERN  the parts' file names: PATTERN with its %d numbering them;\n"
+       "                    compressed when it ends in .gz\n"},
       {"stats",
        "FILE",
        "count the nodes and time the load",
@@ -242,7 +265,9 @@ void PrintCommandHelp(const Command& command) {
       "                    auto (the default: as its byte-order mark and declaration say)\n"
       "  --max-size SIZE   refuse a FILE whose text (gzip undone) is longer than SIZE\n"
       "                    bytes; K, M or G after the number count 1024, 1024^2, 1024^3\n");
-  if (command.takes_output) {
+  if (command.output_help) {
+    printf("%s", command.output_help);
+  } else if (command.takes_output) {
     printf(
         "  -o, --output OUT  write to OUT instead of standard output; OUT is replaced only\n"
         "                    once it is completely written, and compressed when its name\n"

@@ -38,6 +38,7 @@ struct Command {
   int (*run)(const Arguments& args);
   std::vector<Flag> flags;                // the on/off options it accepts
   std::vector<ValueOption> options = {};  // the options with values it accepts
+  const char* output_help = nullptr;      // what -o names, when it is not the result's file
 };
 
 // Every command, in the order the help lists them.

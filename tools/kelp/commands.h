@@ -13,6 +13,7 @@ int RunCompact(const Arguments& args);
 int RunGet(const Arguments& args);
 int RunEdit(const Arguments& args);
 int RunStats(const Arguments& args);
+int RunSplit(const Arguments& args);
 
 }  // namespace kelp_tool
 

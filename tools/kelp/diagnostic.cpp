@@ -13,9 +13,14 @@ namespace kelp_tool {
 
 namespace {
 
-std::string Where(const std::string& text, size_t offset) {
-  TextPosition at = PositionOf(text, offset);
+std::string Where(const TextWindow& w, size_t offset) {
+  TextPosition at = PositionFrom(*w.text, offset, w.start);
   return std::to_string(at.row) + ":" + std::to_string(at.col);
+}
+
+std::string Where(const TextWindow& w, const TrailTag& tag) {
+  if (tag.at != std::string::npos) return Where(w, tag.at);
+  return std::to_string(tag.row) + ":" + std::to_string(tag.col);
 }
 
 // The name that starts at `offset`, as far as the library reads names.
@@ -36,9 +41,16 @@ bool IsCutOffMarkup(int id) {
          id == KELP_ERROR_PARSING_DECLARATION || id == KELP_ERROR_PARSING_UNKNOWN;
 }
 
-void ExplainAtPosition(const std::string& text, int id, size_t offset, std::string* message) {
+TagTrail Trace(const TextWindow& w, size_t offset) {
+  if (offset < w.trail_from) return TagTrail();  // before the walk can start: nothing known
+  return TraceTags(*w.text, offset, w.trail_from, w.open);
+}
+
+void ExplainAtPosition(const TextWindow& w, int id, size_t offset, std::string* message) {
+  const std::string& text = *w.text;
   if (IsCutOffMarkup(id)) {
-    TagTrail end = TraceTags(text, text.size());
+    if (!w.at_end) return;
+    TagTrail end = Trace(w, text.size());
     if (end.inside && end.inside_at == offset) {
       // The trail sees the XML declaration as the processing instruction it looks like.
       const char* what = id == KELP_ERROR_PARSING_DECLARATION ? "XML declaration" : end.inside;
@@ -48,12 +60,13 @@ void ExplainAtPosition(const std::string& text, int id, size_t offset, std::stri
     }
     return;
   }
-  TagTrail trail = TraceTags(text, offset);
+  if (offset < w.trail_from) return;
+  TagTrail trail = Trace(w, offset);
   if (id == KELP_ERROR_READING_END_TAG && text.compare(offset, 2, "</") == 0 &&
       !trail.open.empty()) {
     const TrailTag& open = trail.open.back();
     AddSentence(message, "The end tag </" + NameAt(text, offset + 2) + "> does not match <" +
-                             open.name + ">, opened at " + Where(text, open.at) + ".");
+                             open.name + ">, opened at " + Where(w, open) + ".");
   } else if (trail.inside && std::string(trail.inside) == "start tag") {
     std::string name = NameAt(text, offset);
     if (!name.empty() &&
@@ -63,68 +76,101 @@ void ExplainAtPosition(const std::string& text, int id, size_t offset, std::stri
 }
 
 // Input that ends too soon: says what it ends inside and moves the error to the end.
-void ExplainTruncation(const std::string& text, LoadReport* report) {
-  TagTrail trail = TraceTags(text, text.size());
+void ExplainTruncation(const TextWindow& w, LoadReport* report) {
+  const std::string& text = *w.text;
+  TagTrail trail = Trace(w, text.size());
   std::string sentence;
   if (trail.inside) {
     sentence = std::string("The input ends inside the ") + trail.inside + " begun at " +
-               Where(text, trail.inside_at);
+               Where(w, trail.inside_at);
     if (!trail.open.empty()) sentence += ", in <" + trail.open.back().name + ">";
   } else if (!trail.open.empty()) {
     sentence = "The input ends inside <" + trail.open.back().name + ">, opened at " +
-               Where(text, trail.open.back().at);
+               Where(w, trail.open.back());
   } else {
     return;
   }
   AddSentence(&report->message, sentence + ".");
-  TextPosition end = PositionOf(text, text.size());
+  TextPosition end = PositionFrom(text, text.size(), w.start);
   report->row = end.row;
   report->col = end.col;
 }
 
 }  // namespace
 
+TextWindow WholeText(const std::string* text) {
+  TextWindow window;
+  window.text = text;
+  return window;
+}
+
 LoadReport ExplainLoadError(const KelpDocument& doc, const std::string* text) {
-  LoadReport report;
-  if (doc.Error()) {  // a parse that stopped without an error has no position either
-    report.row = doc.ErrorRow();
-    report.col = doc.ErrorCol();
-  }
-  report.message = *doc.ErrorDesc() ? doc.ErrorDesc() : "the document could not be loaded";
-  if (!text) return report;
-  size_t offset = report.row > 0 ? OffsetOf(*text, report.row, report.col) : std::string::npos;
-  // Without a position, or at the very end: the input ended too soon.
-  if (report.row <= 0 || offset == text->size()) {
-    ExplainTruncation(*text, &report);
+  // A parse that stopped without an error has no position either.
+  int row = doc.Error() ? doc.ErrorRow() : 0, col = doc.Error() ? doc.ErrorCol() : 0;
+  const char* desc = *doc.ErrorDesc() ? doc.ErrorDesc() : "the document could not be loaded";
+  if (!text) {
+    LoadReport report;
+    report.row = row, report.col = col, report.message = desc;
     return report;
   }
-  if (offset != std::string::npos) ExplainAtPosition(*text, doc.ErrorId(), offset, &report.message);
+  return ExplainError(doc.ErrorId(), desc, row, col, WholeText(text));
+}
+
+LoadReport ExplainError(int id, const char* desc, int row, int col, const TextWindow& window) {
+  LoadReport report;
+  report.row = row;
+  report.col = col;
+  report.message = desc;
+  if (!window.text) return report;
+  const std::string& text = *window.text;
+  size_t offset =
+      report.row > 0 ? OffsetFrom(text, report.row, report.col, window.start) : std::string::npos;
+  // Without a position, or at the very end: the input ended too soon.
+  if (report.row <= 0 || (offset == text.size() && window.at_end)) {
+    if (window.at_end) ExplainTruncation(window, &report);
+    return report;
+  }
+  if (offset != std::string::npos) ExplainAtPosition(window, id, offset, &report.message);
   return report;
 }
 
 void PrintDiagnostic(const std::string& display, int row, int col, const char* message,
                      const std::string* text) {
+  if (!text) {
+    PrintDiagnostic(display, row, col, message, TextWindow());
+    return;
+  }
+  PrintDiagnostic(display, row, col, message, WholeText(text));
+}
+
+void PrintDiagnostic(const std::string& display, int row, int col, const char* message,
+                     const TextWindow& window) {
   if (row <= 0) {
     fprintf(stderr, "%s: error: %s\n", display.c_str(), message);
     return;
   }
   fprintf(stderr, "%s:%d:%d: error: %s\n", display.c_str(), row, col, message);
-  if (!text) return;
+  if (!window.text) return;
+  const std::string& text = *window.text;
+  if (row < window.start.row) return;  // the line is no longer at hand
   size_t begin = 0;
-  for (int r = 1; r < row && begin != std::string::npos; ++r) {
-    begin = text->find('\n', begin);
+  for (int r = window.start.row; r < row && begin != std::string::npos; ++r) {
+    begin = text.find('\n', begin);
     if (begin != std::string::npos) ++begin;
   }
   const char* line = "";
   size_t length = 0;
+  int first_col = 1;
   if (begin != std::string::npos) {
-    size_t end = text->find('\n', begin);
-    line = text->data() + begin;
-    length = (end == std::string::npos ? text->size() : end) - begin;
+    size_t end = text.find('\n', begin);
+    line = text.data() + begin;
+    length = (end == std::string::npos ? text.size() : end) - begin;
+    if (row == window.start.row) first_col = window.start.col;
   }
   // The byte-order mark takes no column; showing it would only shift the caret.
-  if (row == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) line += 3, length -= 3;
-  SourceExcerpt excerpt = ExcerptAround(line, length, col);
+  if (row == 1 && first_col == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0)
+    line += 3, length -= 3;
+  SourceExcerpt excerpt = ExcerptAround(line, length, col, first_col);
   fprintf(stderr, "%s\n%s^\n", excerpt.line.c_str(), excerpt.caret_indent.c_str());
 }
 

@@ -1,12 +1,15 @@
-// kelp format and kelp compact: load a file and write it back in one of the library's
-// two layouts. The indented layout is the library's own save, byte for byte; the compact
+// kelp format and kelp compact: read a file and write it back in one of the library's
+// two layouts; format from the loaded tree, compact from the reader's events as they
+// come. The indented layout is the library's own save, byte for byte; the compact
 // layout is its stream output, ended with a line feed so the result is a proper text
 // file. Both start with a byte-order mark when the input did, and both are written in
 // the encoding the input was read in (UTF-16 always after its mark).
 #include <stdio.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "kelpdll.h"
 #include "model/text_encode.h"
 #include "output.h"
+#include "compact_events.h"
+#include "streamed_input.h"
 
 namespace kelp_tool {
 
@@ -103,19 +108,81 @@ int RunFormat(const Arguments& args) {
   return Emit(args.output, IndentedEmitter(doc));
 }
 
+namespace {
+
+const char* EncodingName(KelpFileEncoding encoding, const char* code_page) {
+  return encoding == KELP_FILE_CODE_PAGE ? code_page
+         : encoding <= KELP_FILE_UTF16BE ? "UTF-16"
+                                         : "UTF-32";
+}
+
+int ReportUnencodable(const std::string& display, KelpFileEncoding encoding,
+                      const char* code_page) {
+  fprintf(stderr, "%s: error: the document holds text that %s cannot encode\n", display.c_str(),
+          EncodingName(encoding, code_page));
+  return kExitFailed;
+}
+
+bool GzWriteBytes(gzFile gz, const char* p, size_t n) {
+  const size_t kPiece = 1u << 20;  // gzwrite takes an unsigned length
+  for (size_t at = 0; at < n; at += kPiece) {
+    unsigned piece = static_cast<unsigned>(std::min(kPiece, n - at));
+    if (gzwrite(gz, p + at, piece) != static_cast<int>(piece)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The compact layout is written as the input is read: each event's piece as it comes,
+// so that any size of input takes the same memory.
 int RunCompact(const Arguments& args) {
   const std::vector<std::string>& operands = args.operands;
   int status = kExitOk;
   if (!ExpectOperands("compact", operands, {"FILE"}, &status)) return status;
-  KelpDocument doc;
-  doc.SetKeepWhiteSpace(args.Has("--keep-space"));
-  LoadInfo info;
-  status = LoadDocument(operands[0], &doc, &info);
+  KelpReader reader;
+  reader.SetKeepWhiteSpace(args.Has("--keep-space"));
+  StreamedInput in;
+  // Output on a terminal shows its own progress.
+  bool terminal = (args.output.empty() || args.output == "-") && isatty(fileno(stdout));
+  status = in.Open(operands[0], &reader, !terminal);
   if (status != kExitOk) return status;
-  status = RefuseUnencodable(info.display, doc);
-  if (status != kExitOk) return status;
-  std::string text;
-  return Emit(args.output, CompactEmitter(doc, &text));
+  const kelp::TextForm form = in.text().form();
+  const std::string start = in.text().window().substr(0, 3);
+  const KelpEncoding encoding = in.text().decoded() ? KELP_ENCODING_UTF8 : InputEncoding();
+
+  int input_status = kExitOk;
+  bool ran = false;
+  auto run = [&](const CompactEvents::Put& put) {
+    if (ran) return false;  // the input is read once
+    ran = true;
+    try {
+      CompactEvents out(form, start, encoding, put);
+      bool ok = out.Begin();
+      while (ok && in.Next()) ok = out.Write(reader);
+      if (ok) {
+        input_status = in.Finish();
+        if (input_status != kExitOk) return false;
+        ok = out.End();
+      }
+      if (!ok && !out.encodable()) {
+        input_status = ReportUnencodable(in.display(), form.encoding, form.codePage.c_str());
+      }
+      return ok;
+    } catch (const std::bad_alloc&) {
+      input_status = OutOfMemory(in.display());
+      return false;
+    }
+  };
+  Emitter emitter;
+  emitter.plain = [&run](FILE* f) {
+    return run([f](const char* p, size_t n) { return fwrite(p, 1, n, f) == n; });
+  };
+  emitter.gz = [&run](gzFile gz) {
+    return run([gz](const char* p, size_t n) { return GzWriteBytes(gz, p, n); });
+  };
+  emitter.input_failure = [&input_status] { return input_status; };
+  return Emit(args.output, emitter);
 }
 
 int RefuseUnencodable(const std::string& display, const KelpDocument& doc) {
@@ -125,12 +192,7 @@ int RefuseUnencodable(const std::string& display, const KelpDocument& doc) {
   utf8 << doc;
   kelp::TextEncoder encoder(doc.FileEncoding(), doc.FileCodePage());
   if (encoder.Encode(utf8.data(), utf8.size(), &encoded) && encoder.Finish()) return kExitOk;
-  const char* name = doc.FileEncoding() == KELP_FILE_CODE_PAGE ? doc.FileCodePage()
-                     : doc.FileEncoding() <= KELP_FILE_UTF16BE ? "UTF-16"
-                                                               : "UTF-32";
-  fprintf(stderr, "%s: error: the document holds text that %s cannot encode\n", display.c_str(),
-          name);
-  return kExitFailed;
+  return ReportUnencodable(display, doc.FileEncoding(), doc.FileCodePage());
 }
 
 }  // namespace kelp_tool

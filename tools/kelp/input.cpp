@@ -166,6 +166,8 @@ void SetInputLimit(size_t max_size) { g_max_size = max_size; }
 
 KelpEncoding InputEncoding() { return g_encoding; }
 
+size_t InputLimit() { return g_max_size; }
+
 std::string CopyWithNormalizedLineEnds(const char* p, size_t n) {
   std::string out(p, n);
   out.resize(kelp::NormalizeLineEnds(&out[0], out.size()));

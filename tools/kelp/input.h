@@ -30,6 +30,8 @@ void SetInputEncoding(const std::string& name);
 void SetInputLimit(size_t max_size);
 // The encoding SetInputEncoding imposed; KELP_ENCODING_UNKNOWN for "auto".
 KelpEncoding InputEncoding();
+// The limit SetInputLimit set; 0 for none.
+size_t InputLimit();
 
 // Loads `name` ("-" for standard input) into `doc`, decoding UTF-16, UTF-32 and the
 // code pages of several bytes a character as the library's loads do, and recording the

@@ -92,7 +92,7 @@ class EmitterContent : public kelp::FileContent {
 // from a dry run, which costs a print but makes the percent exact.
 Progress* StartOutputProgress(const std::string& name, const Emitter& emitter) {
   Progress& progress = Progress::Tool();
-  if (!progress.long_work()) return nullptr;
+  if (!progress.long_work() || emitter.input_failure) return nullptr;
   Counter counter;
   if (!EmitCounted(emitter, &counter)) return nullptr;
   progress.BeginOutput(name, counter.done);
@@ -169,6 +169,11 @@ int Emit(const std::string& out, const Emitter& emitter, int compress) {
     errno = 0;
     bool ok = EmitterContent(emitter, progress).WritePlain(stdout);
     if (progress) progress->Clear();
+    int input = !ok && emitter.input_failure ? emitter.input_failure() : kExitOk;
+    if (input != kExitOk) {
+      fflush(stdout);  // what was written stays written
+      return input;
+    }
     if (!ok || fflush(stdout) != 0 || ferror(stdout)) return IoError("<stdout>", ErrnoReason());
     return kExitOk;
   }
@@ -178,6 +183,8 @@ int Emit(const std::string& out, const Emitter& emitter, int compress) {
   kelp::FileFormat format = gz ? kelp::FileFormat::kGzip : kelp::FileFormat::kPlain;
   int err = kelp::WriteFileSafely(out.c_str(), format, EmitterContent(emitter, progress), &cleanup);
   if (progress) progress->Clear();
+  int input = err && emitter.input_failure ? emitter.input_failure() : kExitOk;
+  if (input != kExitOk) return input;
   if (err) return IoError(out, strerror(err));
   return kExitOk;
 }

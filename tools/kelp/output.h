@@ -17,6 +17,10 @@ namespace kelp_tool {
 struct Emitter {
   std::function<bool(FILE*)> plain;
   std::function<bool(gzFile)> gz;
+  // Set for a result written as its input is read, which can be written only once: no
+  // dry run measures it for the progress line. When a write stops because the input
+  // failed (reported already), it gives that failure's exit status; kExitOk otherwise.
+  std::function<int()> input_failure;
 };
 
 // Sends the result to `out`: standard output when it is empty or "-"; otherwise to the

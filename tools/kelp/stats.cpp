@@ -1,7 +1,9 @@
-// kelp stats: what a document holds and how fast it loaded. The time covers the
-// library's load alone (for a file: reading, decompressing and parsing), not the counting.
+// kelp stats: what a document holds and how fast it reads. The time covers reading,
+// decompressing and parsing the input through the reader, and the counting of its
+// events, which costs next to nothing beside them.
 #include <stdio.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "commands.h"
 #include "input.h"
 #include "kelpdll.h"
+#include "streamed_input.h"
 
 #include <sys/stat.h>
 
@@ -21,55 +24,35 @@ struct Counts {
                      declarations = 0, unknowns = 0;
   int maxDepth = 0;
 
-  // One switch over every kind, with no default: a kind added to the library does not
-  // build here until it is counted.
-  // `depth` counts the document as 0, so a root element is at 1.
-  void Count(const KelpNode& node, int depth) {
-    switch (static_cast<KelpNode::NodeType>(node.Type())) {
-      case KelpNode::DOCUMENT:
-        break;
-      case KelpNode::ELEMENT:
+  // One switch over every kind of event, with no default: a kind added to the reader
+  // does not build here until it is counted. The reader's depth is the tree's, the root
+  // element at 1.
+  void Count(const KelpReader& reader) {
+    switch (reader.Event()) {
+      case KelpReader::START_ELEMENT:
         ++elements;
-        if (depth > maxDepth) maxDepth = depth;
-        for (const KelpAttribute* a = node.ToElement()->FirstAttribute(); a; a = a->Next())
-          ++attributes;
+        if (reader.Depth() > maxDepth) maxDepth = reader.Depth();
+        attributes += static_cast<unsigned long long>(reader.AttributeCount());
         break;
-      case KelpNode::TEXT:
-        ++(node.ToText()->CDATA() ? cdata : texts);
+      case KelpReader::TEXT:
+        ++(reader.IsCDATA() ? cdata : texts);
         break;
-      case KelpNode::COMMENT:
+      case KelpReader::COMMENT:
         ++comments;
         break;
-      case KelpNode::DECLARATION:
+      case KelpReader::DECLARATION:
         ++declarations;
         break;
-      case KelpNode::UNKNOWN:
+      case KelpReader::UNKNOWN:
         ++unknowns;
+        break;
+      case KelpReader::END_ELEMENT:
+      case KelpReader::END_DOCUMENT:
+      case KelpReader::NONE:
         break;
     }
   }
 };
-
-// Depth first without recursion: a tree may be as deep as the parser allows.
-Counts CountNodes(const KelpDocument& doc) {
-  Counts counts;
-  int depth = 0;
-  const KelpNode* node = &doc;
-  while (node) {
-    counts.Count(*node, depth);
-    if (const KelpNode* child = node->FirstChild()) {
-      node = child;
-      ++depth;
-      continue;
-    }
-    while (node != &doc && !node->NextSibling()) {
-      node = node->Parent();
-      --depth;
-    }
-    node = node == &doc ? nullptr : node->NextSibling();
-  }
-  return counts;
-}
 
 }  // namespace
 
@@ -78,25 +61,25 @@ int RunStats(const Arguments& args) {
   int status = kExitOk;
   if (!ExpectOperands("stats", operands, {"FILE"}, &status)) return status;
   const std::string& name = operands[0];
-  KelpDocument doc;
-  LoadInfo info;
-  status = LoadDocument(name, &doc, &info);
+  // Counted from the reader's events as they come: any size takes the same memory.
+  auto start = std::chrono::steady_clock::now();
+  KelpReader reader;
+  StreamedInput in;
+  Counts counter;
+  status = in.Open(name, &reader);
   if (status != kExitOk) return status;
+  while (in.Next()) counter.Count(reader);
+  status = in.Finish();
+  if (status != kExitOk) return status;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  // The loader does not say how much it read, so measure the file separately.
-  size_t stored = info.stdin_size, text_size = info.stdin_size;
-  bool compressed = false;
-  if (name != "-") {
-    std::string reason;
-    if (!ReadFileText(name, nullptr, &text_size, &compressed, &reason))
-      return IoError(info.display, reason);
-    stored = text_size;
-    struct stat st;
-    if (compressed && stat(name.c_str(), &st) == 0) stored = static_cast<size_t>(st.st_size);
-  }
+  size_t text_size = static_cast<size_t>(in.text().text_size());
+  size_t stored = text_size;
+  bool compressed = name != "-" && in.text().compressed();
+  if (compressed) stored = static_cast<size_t>(in.text().stored_size());
+  const std::string& display = in.display();
 
-  const Counts counter = CountNodes(doc);
-  printf("file:          %s\n", info.display.c_str());
+  printf("file:          %s\n", display.c_str());
   if (compressed)
     printf("input size:    %zu bytes (%zu uncompressed)\n", stored, text_size);
   else
@@ -109,9 +92,9 @@ int RunStats(const Arguments& args) {
   printf("declarations:  %llu\n", counter.declarations);
   printf("unknown:       %llu\n", counter.unknowns);
   printf("max depth:     %d\n", counter.maxDepth);
-  printf("load time:     %.3f ms\n", info.seconds * 1e3);
-  if (info.seconds > 0)
-    printf("throughput:    %.1f MB/s\n", static_cast<double>(text_size) / info.seconds / 1e6);
+  printf("load time:     %.3f ms\n", seconds * 1e3);
+  if (seconds > 0)
+    printf("throughput:    %.1f MB/s\n", static_cast<double>(text_size) / seconds / 1e6);
   else
     printf("throughput:    -\n");
   return kExitOk;

@@ -12,8 +12,10 @@ bool IsNameEnd(char c) { return IsSpace(c) || c == '/' || c == '>' || c == '=' |
 
 class Walker {
  public:
-  Walker(const std::string& text, size_t offset)
-      : text_(text), end_(offset < text.size() ? offset : text.size()) {}
+  Walker(const std::string& text, size_t offset, size_t from, const std::vector<TrailTag>& open)
+      : text_(text), end_(offset < text.size() ? offset : text.size()), at_(from) {
+    trail_.open = open;
+  }
 
   TagTrail Walk() {
     while (at_ < end_) {
@@ -115,7 +117,7 @@ class Walker {
       char c = text_[at_];
       if (c == '>') {
         ++at_;
-        trail_.open.push_back({name, start});
+        trail_.open.push_back({name, start, 0, 0});
         return;
       }
       if (c == '/' && at_ + 1 < end_ && text_[at_ + 1] == '>') {
@@ -147,12 +149,15 @@ class Walker {
 
   const std::string& text_;
   size_t end_;
-  size_t at_ = 0;
+  size_t at_;
   TagTrail trail_;
 };
 
 }  // namespace
 
-TagTrail TraceTags(const std::string& text, size_t offset) { return Walker(text, offset).Walk(); }
+TagTrail TraceTags(const std::string& text, size_t offset, size_t from,
+                   const std::vector<TrailTag>& open) {
+  return Walker(text, offset, from, open).Walk();
+}
 
 }  // namespace kelp_tool

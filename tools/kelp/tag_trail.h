@@ -14,7 +14,8 @@ namespace kelp_tool {
 
 struct TrailTag {
   std::string name;
-  size_t at;  // offset of its '<'
+  size_t at;  // offset of its '<'; std::string::npos when it opened before the text at hand
+  int row = 0, col = 0;  // where it opened, for one that opened before the text at hand
 };
 
 struct TagTrail {
@@ -29,8 +30,11 @@ struct TagTrail {
   std::vector<std::string> attributes;
 };
 
-// Walks `text` from its start up to `offset` (at most its end).
-TagTrail TraceTags(const std::string& text, size_t offset);
+// Walks `text` from `from` up to `offset` (at most its end). `from` must lie between
+// two pieces of markup (not inside a tag, comment or the like), where the elements
+// `open` were open.
+TagTrail TraceTags(const std::string& text, size_t offset, size_t from = 0,
+                   const std::vector<TrailTag>& open = {});
 
 }  // namespace kelp_tool
 

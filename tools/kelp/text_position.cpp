@@ -21,8 +21,13 @@ int NextColumn(int col, char c) { return c == '\t' ? (col / kTabSize + 1) * kTab
 }  // namespace
 
 TextPosition PositionOf(const std::string& text, size_t offset, bool utf8) {
-  int row = 0, col = 0;
-  for (size_t i = SkipBom(text, utf8); i < offset && i < text.size(); ++i) {
+  return PositionFrom(text, offset, TextPosition{1, 1}, utf8);
+}
+
+TextPosition PositionFrom(const std::string& text, size_t offset, TextPosition start, bool utf8) {
+  int row = start.row - 1, col = start.col - 1;
+  bool at_start = start.row == 1 && start.col == 1;
+  for (size_t i = at_start ? SkipBom(text, utf8) : 0; i < offset && i < text.size(); ++i) {
     char c = text[i];
     if (IsLineBreak(c)) {
       ++row, col = 0;
@@ -35,14 +40,21 @@ TextPosition PositionOf(const std::string& text, size_t offset, bool utf8) {
 }
 
 size_t OffsetOf(const std::string& text, int row, int col) {
-  size_t i = SkipBom(text, true);
-  for (int r = 1; r < row; ++r) {
+  return OffsetFrom(text, row, col, TextPosition{1, 1});
+}
+
+size_t OffsetFrom(const std::string& text, int row, int col, TextPosition start) {
+  if (row < start.row) return std::string::npos;
+  size_t i = start.row == 1 && start.col == 1 ? SkipBom(text, true) : 0;
+  for (int r = start.row; r < row; ++r) {
     while (i < text.size() && !IsLineBreak(text[i])) ++i;
     if (i == text.size()) return std::string::npos;
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     ++i;
   }
-  for (int c = 0; i < text.size() && !IsLineBreak(text[i]);) {
+  int c = row == start.row ? start.col - 1 : 0;
+  if (c > col - 1) return std::string::npos;  // before the text at hand
+  while (i < text.size() && !IsLineBreak(text[i])) {
     if (c >= col - 1) break;
     c = NextColumn(c, text[i]);
     ++i;
@@ -63,10 +75,10 @@ std::string CaretIndent(const std::string& line, int col) {
   return indent;
 }
 
-SourceExcerpt ExcerptAround(const char* line, size_t length, int col) {
+SourceExcerpt ExcerptAround(const char* line, size_t length, int col, int first_col) {
   // The byte under the caret, and the column it starts at.
   size_t at = 0;
-  int c = 0;
+  int c = first_col - 1;
   while (at < length && c < col - 1) {
     c = NextColumn(c, line[at]);
     ++at;
@@ -82,10 +94,11 @@ SourceExcerpt ExcerptAround(const char* line, size_t length, int col) {
     while (end > begin && end < length && IsContinuation(line[end])) --end;
   }
   SourceExcerpt excerpt;
-  if (begin > 0) excerpt.line = "...";
+  bool cut_before = begin > 0 || first_col > 1;  // the line began before the text at hand
+  if (cut_before) excerpt.line = "...";
   excerpt.line.append(line + begin, end - begin);
   if (end < length) excerpt.line += "...";
-  if (begin > 0) excerpt.caret_indent = "   ";
+  if (cut_before) excerpt.caret_indent = "   ";
   // The caret's indent: the shown part's tabs and a space for every other character
   // before the caret, then spaces for the columns past the end of the line.
   for (size_t i = begin; i < at && i < end; ++i) {

@@ -16,10 +16,17 @@ struct TextPosition {
 };
 
 TextPosition PositionOf(const std::string& text, size_t offset, bool utf8 = true);
+// The same for a text that begins at `start` of a larger one (such as a window over a
+// long input): a mark is skipped only when `start` is 1:1.
+TextPosition PositionFrom(const std::string& text, size_t offset, TextPosition start,
+                          bool utf8 = true);
 
 // The offset of the character at `row`, `col` in `text`; the end of the line when the
 // column lies beyond it (or inside a tab), std::string::npos when there is no such row.
 size_t OffsetOf(const std::string& text, int row, int col);
+// The same for a text that begins at `start` of a larger one; std::string::npos too for
+// a place before it.
+size_t OffsetFrom(const std::string& text, int row, int col, TextPosition start);
 
 // What to print before a caret that points at column `col` of `line`: a tab for each
 // tab of the line before that column and a space for each other character, so the caret
@@ -29,13 +36,14 @@ std::string CaretIndent(const std::string& line, int col);
 // What a diagnostic shows of a source line: at most kExcerptBytes bytes of it around
 // column `col`, cut at character boundaries, with "..." where the line goes on, and the
 // caret's indent under that column (as CaretIndent gives it). A one-line file of a
-// gigabyte shows no more than a short line.
+// gigabyte shows no more than a short line. `line` may be the end of a longer line that
+// began before the text at hand, its first byte at column `first_col`.
 const size_t kExcerptBytes = 200;
 struct SourceExcerpt {
   std::string line;
   std::string caret_indent;
 };
-SourceExcerpt ExcerptAround(const char* line, size_t length, int col);
+SourceExcerpt ExcerptAround(const char* line, size_t length, int col, int first_col = 1);
 
 }  // namespace kelp_tool
 
