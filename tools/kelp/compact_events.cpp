@@ -13,15 +13,15 @@ const char kSelfClosing[] = " />";
 
 }  // namespace
 
-CompactEvents::CompactEvents(const kelp::TextForm& form, const std::string& start,
-                             KelpEncoding encoding, Put put)
-    : form_(form), start_(start), encoding_(encoding), put_(std::move(put)) {
+WriterContext::WriterContext(const kelp::TextForm& form, const std::string& start,
+                             KelpEncoding encoding)
+    : form_(form), start_(start), encoding_(encoding) {
   SetUp();
 }
 
-CompactEvents::~CompactEvents() = default;
+WriterContext::~WriterContext() = default;
 
-void CompactEvents::SetUp() {
+void WriterContext::SetUp() {
   // The small document is parsed from what the input begins with, so that it settles
   // its encoding (and so what the writer escapes) as the input's tree did.
   std::string text = start_.compare(0, 3, kBom) == 0 ? kBom : "";
@@ -38,6 +38,27 @@ void CompactEvents::SetUp() {
     doc_->LinkEndChild(doctype);
   }
 }
+
+void WriterContext::Follow(const KelpReader& reader) {
+  if (reader.Depth() != 1) return;
+  if (reader.Event() == KelpReader::UNKNOWN) {
+    if (doctype_ || reader.ValueStr().compare(0, 8, "!DOCTYPE") != 0) return;
+    // From here on the writer keeps the references such a document may declare.
+    doctype_ = true;
+    SetUp();
+  } else if (reader.Event() == KelpReader::DECLARATION) {
+    KelpDeclaration declaration(reader.Version(), reader.Encoding(), reader.Standalone());
+    declaration_.clear();
+    declaration_ << declaration;
+    SetUp();
+  }
+}
+
+CompactEvents::CompactEvents(const kelp::TextForm& form, const std::string& start,
+                             KelpEncoding encoding, Put put)
+    : form_(form), put_(std::move(put)), context_(form, start, encoding) {}
+
+CompactEvents::~CompactEvents() = default;
 
 bool CompactEvents::PutPiece(const std::string& piece) {
   if (!encoder_) return put_(piece.data(), piece.size());
@@ -56,7 +77,7 @@ bool CompactEvents::PutNode(const KelpNode& node) {
 }
 
 bool CompactEvents::Begin() {
-  if (form_.encoding == KELP_FILE_UTF8) return !doc_->UseBom() || put_(kBom, 3);
+  if (form_.encoding == KELP_FILE_UTF8) return !context_.doc().UseBom() || put_(kBom, 3);
   encoder_.reset(new kelp::TextEncoder(form_.encoding, form_.codePage.c_str()));
   return PutPiece(kelp::SavedMark(form_.encoding, form_.mark));
 }
@@ -79,6 +100,23 @@ bool CompactEvents::FlushPending(bool empty) {
   return PutPiece(pending_tag_);
 }
 
+bool CompactEvents::WriteText(const std::string& value, bool cdata) {
+  KelpText* text = new KelpText(value);
+  text->SetCDATA(cdata);
+  context_.holder()->LinkEndChild(text);
+  bool ok = PutNode(*text);
+  context_.holder()->RemoveChild(text);
+  return ok;
+}
+
+bool CompactEvents::WriteTail(const KelpNode* first) {
+  for (const KelpNode* node = first; node; node = node->NextSibling()) {
+    const KelpText* text = node->ToText();
+    if (text && !WriteText(text->ValueStr(), text->CDATA())) return false;
+  }
+  return true;
+}
+
 bool CompactEvents::Write(const KelpReader& reader) {
   KelpReader::EventType event = reader.Event();
   if (pending_) {
@@ -93,14 +131,14 @@ bool CompactEvents::Write(const KelpReader& reader) {
   switch (event) {
     case KelpReader::START_ELEMENT: {
       KelpElement* stand_in = new KelpElement(reader.NameStr());
-      holder_->LinkEndChild(stand_in);
+      context_.holder()->LinkEndChild(stand_in);
       for (int i = 0; i < reader.AttributeCount(); ++i) {
         const KelpAttribute* attribute = reader.AttributeAt(i);
-        stand_in->SetAttribute(attribute->Name(), attribute->Value());
+        stand_in->SetAttribute(attribute->NameString(), attribute->ValueStr());
       }
       pending_tag_.clear();
       pending_tag_ << *stand_in;
-      holder_->RemoveChild(stand_in);
+      context_.holder()->RemoveChild(stand_in);
       if (reader.IsEmptyElement()) {
         skip_end_ = true;
         return PutPiece(pending_tag_);
@@ -113,14 +151,8 @@ bool CompactEvents::Write(const KelpReader& reader) {
       piece_ += reader.NameStr();
       piece_ += '>';
       return PutPiece(piece_);
-    case KelpReader::TEXT: {
-      KelpText* text = new KelpText(reader.ValueStr());
-      text->SetCDATA(reader.IsCDATA());
-      holder_->LinkEndChild(text);
-      bool ok = PutNode(*text);
-      holder_->RemoveChild(text);
-      return ok;
-    }
+    case KelpReader::TEXT:
+      return WriteText(reader.ValueStr(), reader.IsCDATA());
     case KelpReader::COMMENT: {
       KelpComment comment(reader.Value());
       return PutNode(comment);
@@ -128,20 +160,12 @@ bool CompactEvents::Write(const KelpReader& reader) {
     case KelpReader::UNKNOWN: {
       KelpUnknown unknown;
       unknown.SetValue(reader.ValueStr());
-      if (reader.Depth() == 1 && !doctype_ && reader.ValueStr().compare(0, 8, "!DOCTYPE") == 0) {
-        // From here on the writer keeps the references such a document may declare.
-        doctype_ = true;
-        SetUp();
-      }
+      context_.Follow(reader);
       return PutNode(unknown);
     }
     case KelpReader::DECLARATION: {
       KelpDeclaration declaration(reader.Version(), reader.Encoding(), reader.Standalone());
-      if (reader.Depth() == 1) {
-        declaration_.clear();
-        declaration_ << declaration;
-        SetUp();
-      }
+      context_.Follow(reader);
       return PutNode(declaration);
     }
     case KelpReader::END_DOCUMENT:

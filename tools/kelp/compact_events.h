@@ -22,6 +22,36 @@
 
 namespace kelp_tool {
 
+// A small document set up as the input's document is, for what the library's writer
+// makes of nodes that stand in the input: it escapes text by what the document is (the
+// encoding its declaration settles, a document type declaration that may declare
+// entities). Nodes to be written go inside holder().
+class WriterContext {
+ public:
+  // For an input found in `form` (its first bytes `start`, for a UTF-8 mark), read with
+  // `encoding`.
+  WriterContext(const kelp::TextForm& form, const std::string& start, KelpEncoding encoding);
+  ~WriterContext();
+  WriterContext(const WriterContext&) = delete;
+  WriterContext& operator=(const WriterContext&) = delete;
+
+  // Follows the input's top-level declarations and document type declarations.
+  void Follow(const KelpReader& reader);
+  KelpElement* holder() { return holder_; }
+  const KelpDocument& doc() const { return *doc_; }
+
+ private:
+  void SetUp();
+
+  kelp::TextForm form_;
+  std::string start_;
+  KelpEncoding encoding_;
+  std::unique_ptr<KelpDocument> doc_;
+  KelpElement* holder_ = nullptr;
+  bool doctype_ = false;     // a document type declaration was seen
+  std::string declaration_;  // the input's XML declaration, as written
+};
+
 class CompactEvents {
  public:
   // Each piece of output goes to `put`, which gives false when it cannot be written.
@@ -39,25 +69,23 @@ class CompactEvents {
   bool Begin();
   // Writes the reader's current event.
   bool Write(const KelpReader& reader);
+  // Text nodes a load keeps after the last document (StreamedInput::Tail), from
+  // `first` on.
+  bool WriteTail(const KelpNode* first);
   // What comes after the last node: the final line feed.
   bool End();
   // False once the text held a character the input's encoding cannot hold.
   bool encodable() const { return encodable_; }
 
  private:
-  void SetUp();
   bool PutPiece(const std::string& piece);
   bool PutNode(const KelpNode& node);
   bool FlushPending(bool empty);
+  bool WriteText(const std::string& value, bool cdata);
 
   kelp::TextForm form_;
-  std::string start_;
-  KelpEncoding encoding_;
   Put put_;
-  std::unique_ptr<KelpDocument> doc_;  // the writer's small document
-  KelpElement* holder_ = nullptr;      // the stand-ins go inside it
-  bool doctype_ = false;               // a document type declaration was seen
-  std::string declaration_;            // the input's XML declaration, as written
+  WriterContext context_;
   std::unique_ptr<kelp::TextEncoder> encoder_;  // for output in another encoding than UTF-8
   bool encodable_ = true;
   std::string piece_, encoded_;

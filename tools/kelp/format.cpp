@@ -15,11 +15,11 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "compact_events.h"
 #include "input.h"
 #include "kelpdll.h"
 #include "model/text_encode.h"
 #include "output.h"
-#include "compact_events.h"
 #include "streamed_input.h"
 
 namespace kelp_tool {
@@ -163,7 +163,7 @@ int RunCompact(const Arguments& args) {
       if (ok) {
         input_status = in.Finish();
         if (input_status != kExitOk) return false;
-        ok = out.End();
+        ok = out.WriteTail(in.Tail()) && out.End();
       }
       if (!ok && !out.encodable()) {
         input_status = ReportUnencodable(in.display(), form.encoding, form.codePage.c_str());

@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "compact_events.h"
 #include "input.h"
 #include "kelpdll.h"
 #include "path_args.h"
@@ -25,9 +26,16 @@ namespace {
 struct Printer {
   const std::string& display;
   bool positions;
+  const StreamedInput* in = nullptr;  // streamed: the reader's positions, made the input's
 
   void Print(int row, int col, const std::string& value) const {
-    if (positions) printf("%s:%d:%d:", display.c_str(), row, col);
+    if (positions) {
+      if (in) {
+        TextPosition at = in->Absolute(row, col);
+        row = at.row, col = at.col;
+      }
+      printf("%s:%d:%d:", display.c_str(), row, col);
+    }
     fwrite(value.data(), 1, value.size(), stdout);
     fputc('\n', stdout);
   }
@@ -79,7 +87,10 @@ int GetStreamed(const std::string& file, PathStream* stream, const std::string& 
   // A terminal that shows the matches as they come needs no progress line.
   int status = in.Open(file, &reader, options.count || !isatty(fileno(stdout)));
   if (status != kExitOk) return status;
-  Printer printer{in.display(), options.positions};
+  Printer printer{in.display(), options.positions, &in};
+  // Elements printed whole are written as they stand in the input's document.
+  WriterContext context(in.text().form(), in.text().window().substr(0, 3),
+                        in.text().decoded() ? KELP_ENCODING_UTF8 : InputEncoding());
   unsigned long long count = 0;
   bool matching = true;
   PathStream::Start start;
@@ -107,30 +118,33 @@ int GetStreamed(const std::string& file, PathStream* stream, const std::string& 
         }
         if (start.element && !options.count) {
           // Printed whole: its value is its content.
-          std::unique_ptr<KelpElement> element(in.ReadElement());
+          KelpElement* element = in.ReadElement();
           if (!element) {
             matching = false;
             break;
           }
-          printer.Print(row, col, ValueOf({element.get(), nullptr}));
+          context.holder()->LinkEndChild(element);  // owned there until removed below
+          printer.Print(row, col, ValueOf({element, nullptr}));
           matching = found();
           for (size_t i = 0; matching && i < attributes.size(); ++i) {
             printer.Print(attributes[i].row, attributes[i].col, attributes[i].value);
             matching = found();
           }
           if (matching && start.inside) {
-            stream->Inside(element.get(), &inside);
+            stream->Inside(element, &inside);
             for (size_t i = 0; matching && i < inside.size(); ++i) {
               printer.Print(inside[i]);
               matching = found();
             }
           }
+          context.holder()->RemoveChild(element);
           stream->EndElement();
           break;
         }
         if (start.element) found();
         for (size_t i = 0; matching && i < attributes.size(); ++i) {
-          if (!options.count) printer.Print(attributes[i].row, attributes[i].col, attributes[i].value);
+          if (!options.count)
+            printer.Print(attributes[i].row, attributes[i].col, attributes[i].value);
           matching = found();
         }
         break;
@@ -141,12 +155,15 @@ int GetStreamed(const std::string& file, PathStream* stream, const std::string& 
       case KelpReader::TEXT:
       case KelpReader::COMMENT:
       case KelpReader::UNKNOWN:
-        if (stream->Leaf(reader)) {
+        context.Follow(reader);
+        if (stream->Leaf(reader.Event() == KelpReader::TEXT)) {
           if (!options.count) printer.Print(reader.Row(), reader.Column(), reader.ValueStr());
           matching = found();
         }
         break;
       case KelpReader::DECLARATION:
+        context.Follow(reader);
+        break;
       case KelpReader::END_DOCUMENT:
       case KelpReader::NONE:
         break;
@@ -156,6 +173,15 @@ int GetStreamed(const std::string& file, PathStream* stream, const std::string& 
   }
   status = in.Finish();
   if (status != kExitOk) return status;
+  // Text after the last document, which a load keeps at the top level.
+  for (const KelpNode* node = in.Tail(); matching && node; node = node->NextSibling()) {
+    if (!stream->Leaf(node->ToText() != nullptr)) continue;
+    // Its place in the text read after "<r/>", which the row's first four columns hold.
+    if (!options.count)
+      printer.Print(node->Row(), node->Row() == 1 ? node->Column() - 4 : node->Column(),
+                    node->ValueStr());
+    matching = found();
+  }
   if (options.count) printf("%llu\n", count);
   if (count == 0) return options.count ? kExitFailed : NothingAt(in.display(), text);
   return kExitOk;

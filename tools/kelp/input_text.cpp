@@ -182,8 +182,8 @@ kelp::DecodeResult InputText::Start(KelpEncoding encoding) {
     stored.swap(raw_);
     while (ReadRaw()) stored += raw_;
     std::string decoded;
-    kelp::DecodeResult result = kelp::DecodeToUtf8(stored.data() + form_.markLength,
-                                                   stored.size() - form_.markLength, form_, &decoded);
+    kelp::DecodeResult result = kelp::DecodeToUtf8(
+        stored.data() + form_.markLength, stored.size() - form_.markLength, form_, &decoded);
     if (result == kelp::kDecodeNoCodec) {
       form_ = kelp::TextForm();  // read as a code page of one byte a character
       form_.mark = stored.compare(0, 3, kBom) == 0;
@@ -216,6 +216,20 @@ void InputText::Drop(size_t n) {
   served_ -= n;
   given_ -= n;
   mark_ -= n;
+}
+
+TextPosition InputText::PositionAt(uint64_t offset) const {
+  if (offset < window_base_ || offset - window_base_ > window_.size()) return TextPosition{0, 0};
+  if (known_offset_ < window_base_ || known_offset_ > offset) {
+    known_offset_ = window_base_;
+    known_ = window_start_;
+    if (window_base_ == 0 && window_.compare(0, 3, kBom) == 0 && !decoded_ && offset >= 3)
+      known_offset_ = 3;  // the mark takes no column
+  }
+  size_t from = static_cast<size_t>(known_offset_ - window_base_);
+  known_ = Advance(known_, window_.data() + from, static_cast<size_t>(offset - known_offset_));
+  known_offset_ = offset;
+  return known_;
 }
 
 void InputText::Mark(uint64_t offset, const std::vector<TrailTag>& open) {

@@ -70,6 +70,12 @@ class InputText : public std::streambuf {
   TextWindow Window() const;
   const std::string& window() const { return window_; }
 
+  // Where `offset` (of the text served, from 0) lies in the input: row and column as
+  // the library counts them. Offsets asked for in order cost only the text between them.
+  // 0:0 when the window no longer holds it.
+  TextPosition PositionAt(uint64_t offset) const;
+  uint64_t window_base() const { return window_base_; }
+
   // Whether the window has grown enough that its owner should mark a clean point.
   bool WantsMark() const { return window_.size() - mark_ > kWindowSlack; }
   // `offset` (of the text served, from 0) lies between two pieces of markup, where the
@@ -98,8 +104,8 @@ class InputText : public std::streambuf {
   Fault fault_ = kNoFault;
   std::string reason_;
   bool compressed_ = false;
-  bool eof_ = false;       // nothing more will come from the file
-  bool ended_ = false;     // the text ended (a NUL byte, or the end of the input)
+  bool eof_ = false;         // nothing more will come from the file
+  bool ended_ = false;       // the text ended (a NUL byte, or the end of the input)
   bool pending_cr_ = false;  // the last piece ended in a CR whose LF may come next
   uint64_t text_size_ = 0;
   uint64_t stored_size_ = 0;
@@ -109,12 +115,15 @@ class InputText : public std::streambuf {
   bool decoded_ = false;
 
   std::string window_;
-  uint64_t window_base_ = 0;     // the offset of window_[0] in the text served
+  uint64_t window_base_ = 0;  // the offset of window_[0] in the text served
   TextPosition window_start_{1, 1};
-  size_t served_ = 0;            // window_[0, served_) went to the reader
-  size_t given_ = 0;             // the end of the reader's get area, in window_
-  size_t mark_ = 0;              // the clean point, in window_
+  size_t served_ = 0;  // window_[0, served_) went to the reader
+  size_t given_ = 0;   // the end of the reader's get area, in window_
+  size_t mark_ = 0;    // the clean point, in window_
   std::vector<TrailTag> mark_open_;
+  // The last position PositionAt gave, to go on from.
+  mutable uint64_t known_offset_ = 0;
+  mutable TextPosition known_{1, 1};
 };
 
 }  // namespace kelp_tool

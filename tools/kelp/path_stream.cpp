@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ bool PathStream::MakePlans() {
   frames_[0].stub = &skeleton_doc_;
   depth_ = 1;
   for (int id : first_id_) frames_[0].in[static_cast<size_t>(id)] = 1;
-  Close(&frames_[0], nullptr, nullptr, false);
+  Close(&frames_[0], Node{nullptr, false, true}, nullptr);
   return !Selected(frames_[0]);
 }
 
@@ -164,28 +165,28 @@ bool PathStream::LibraryPasses(const q::Program& program, const KelpNode& contex
   return !scratch_.empty();
 }
 
-bool PathStream::TestPasses(int id, const KelpReader* reader, const Frame* parent, bool element) {
+bool PathStream::TestPasses(int id, const Node& node, const Frame* parent) {
   const Plan& plan = plans_[static_cast<size_t>(id)];
   const q::Step& step = *plan.step;
   switch (step.test) {
     case q::Test::kText:
-      return !element && reader && reader->Event() == KelpReader::TEXT;
+      return node.text;
     case q::Test::kNode:
       return true;  // never asked of an XML declaration
     case q::Test::kAnyName:
-      return element;
+      return node.name != nullptr;
     case q::Test::kName:
     case q::Test::kPrefixName:
-      if (!element) return false;
+      if (!node.name) return false;
       if (plan.library_test) return LibraryPasses(plan.test_program, *parent->stub);
-      if (step.test == q::Test::kName) return reader->NameStr() == step.name.qname;
-      return StartsWith(reader->NameStr(), step.name.qname);
+      if (step.test == q::Test::kName) return *node.name == step.name.qname;
+      return StartsWith(*node.name, step.name.qname);
   }
   return false;
 }
 
-bool PathStream::ChildPasses(int id, const KelpReader& reader, Frame* parent, bool element) {
-  if (!TestPasses(id, &reader, parent, element)) return false;
+bool PathStream::ChildPasses(int id, const Node& node, Frame* parent) {
+  if (!TestPasses(id, node, parent)) return false;
   for (const Check& check : plans_[static_cast<size_t>(id)].checks) {
     if (check.library) {
       if (!LibraryPasses(check.program, *parent->stub)) return false;
@@ -197,7 +198,7 @@ bool PathStream::ChildPasses(int id, const KelpReader& reader, Frame* parent, bo
   return true;
 }
 
-void PathStream::Close(Frame* frame, const KelpReader* reader, const Frame* parent, bool element) {
+void PathStream::Close(Frame* frame, const Node& node, const Frame* parent) {
   // Each step leads from a state to the next one only, so one pass in order closes.
   for (size_t id = 0; id < plans_.size(); ++id) {
     if (!frame->in[id] || plans_[id].final) continue;
@@ -207,8 +208,8 @@ void PathStream::Close(Frame* frame, const KelpReader* reader, const Frame* pare
       self = true;
     } else if (step.axis == q::Axis::kSelf) {
       // The document passes node() only; a leaf or an element its step's test.
-      self = !reader ? step.test == q::Test::kNode
-                     : TestPasses(static_cast<int>(id), reader, parent, element);
+      self = node.document ? step.test == q::Test::kNode
+                           : TestPasses(static_cast<int>(id), node, parent);
     }
     if (self) frame->in[id + 1] = 1;
   }
@@ -230,20 +231,21 @@ void PathStream::StartElement(const KelpReader& reader, Start* start) {
     parent->stub->LinkEndChild(stub);
     for (int i = 0; i < reader.AttributeCount(); ++i) {
       const KelpAttribute* attribute = reader.AttributeAt(i);
-      stub->SetAttribute(attribute->Name(), attribute->Value());
+      stub->SetAttribute(attribute->NameString(), attribute->ValueStr());
     }
     frame->stub = stub;
   }
+  const Node node{&reader.NameStr(), false, false};
   for (size_t id = 0; id < plans_.size(); ++id) {
     if (!parent->in[id] || plans_[id].final) continue;
     q::Axis axis = plans_[id].step->axis;
     if (axis == q::Axis::kChild) {
-      if (ChildPasses(static_cast<int>(id), reader, parent, true)) frame->in[id + 1] = 1;
+      if (ChildPasses(static_cast<int>(id), node, parent)) frame->in[id + 1] = 1;
     } else if (axis == q::Axis::kDescendantOrSelf) {
       frame->in[id] = 1;  // a descendant of the step's context
     }
   }
-  Close(frame, &reader, parent, true);
+  Close(frame, node, parent);
 
   start->element = Selected(*frame);
   start->attributes.clear();
@@ -277,20 +279,21 @@ void PathStream::EndElement() {
   frame.stub = nullptr;
 }
 
-bool PathStream::Leaf(const KelpReader& reader) {
+bool PathStream::Leaf(bool text) {
   Frame* parent = &frames_[depth_ - 1];
   Frame* leaf = leaf_.get();
   Reset(leaf);
+  const Node node{nullptr, text, false};
   for (size_t id = 0; id < plans_.size(); ++id) {
     if (!parent->in[id] || plans_[id].final) continue;
     q::Axis axis = plans_[id].step->axis;
     if (axis == q::Axis::kChild) {
-      if (ChildPasses(static_cast<int>(id), reader, parent, false)) leaf->in[id + 1] = 1;
+      if (ChildPasses(static_cast<int>(id), node, parent)) leaf->in[id + 1] = 1;
     } else if (axis == q::Axis::kDescendantOrSelf) {
       leaf->in[id] = 1;
     }
   }
-  Close(leaf, &reader, parent, false);
+  Close(leaf, node, parent);
   return Selected(*leaf);
 }
 

@@ -37,16 +37,17 @@ class PathStream {
 
   // What the path selects at a start tag.
   struct Start {
-    bool element = false;          // the element itself
-    std::vector<int> attributes;   // its attributes, by index, in order
-    bool inside = false;           // its content may hold more
+    bool element = false;         // the element itself
+    std::vector<int> attributes;  // its attributes, by index, in order
+    bool inside = false;          // its content may hold more
   };
   // At a reader's START_ELEMENT: tells what is selected, and enters the element.
   void StartElement(const KelpReader& reader, Start* start);
   // At its END_ELEMENT (or once ReadElement read past it).
   void EndElement();
-  // At a TEXT, COMMENT or UNKNOWN event: whether the path selects that node.
-  bool Leaf(const KelpReader& reader);
+  // At a TEXT, COMMENT or UNKNOWN event (a text node when `text`): whether the path
+  // selects that node.
+  bool Leaf(bool text);
   // What the path selects inside `element`, the whole of the element the last
   // StartElement entered (from ReadElement), in document order: neither the element
   // nor its attributes, which StartElement told. Call before EndElement. May throw
@@ -60,23 +61,30 @@ class PathStream {
 
   bool MakePlans();
   void Reset(Frame* frame) const;
-  // The node the reader stands on (an element when `element`), a child of `parent`,
-  // whose skeleton (when kept) holds the element as its one child.
-  bool ChildPasses(int id, const KelpReader& reader, Frame* parent, bool element);
-  bool TestPasses(int id, const KelpReader* reader, const Frame* parent, bool element);
+  // What a test sees of a node: an element (its name) or a leaf (a text node or not);
+  // neither for the document.
+  struct Node {
+    const std::string* name;  // an element's
+    bool text;
+    bool document;
+  };
+  // `node` is a child of `parent`, whose skeleton (when kept) holds an element as its
+  // one child.
+  bool ChildPasses(int id, const Node& node, Frame* parent);
+  bool TestPasses(int id, const Node& node, const Frame* parent);
   // Adds what self and descendant-or-self steps select of the node itself.
-  void Close(Frame* frame, const KelpReader* reader, const Frame* parent, bool element);
+  void Close(Frame* frame, const Node& node, const Frame* parent);
   bool Selected(const Frame& frame) const;
   bool LibraryPasses(const kelp::query::Program& program, const KelpNode& context);
 
   kelp::query::Program program_;
   std::vector<int> first_id_;  // the id of each path's state 0
   std::vector<Plan> plans_;
-  int slots_ = 0;              // positions counted per parent
-  bool skeleton_ = false;      // some test needs the library's evaluator
+  int slots_ = 0;          // positions counted per parent
+  bool skeleton_ = false;  // some test needs the library's evaluator
   std::vector<Frame> frames_;
   std::unique_ptr<Frame> leaf_;  // the frame of a leaf, used once each time
-  size_t depth_ = 0;           // frames_[0, depth_) are open; frames_[0] is the document
+  size_t depth_ = 0;             // frames_[0, depth_) are open; frames_[0] is the document
   KelpDocument skeleton_doc_;
   std::vector<KelpMatch> scratch_;
 };

@@ -156,7 +156,8 @@ void DeclarationsAbove(const KelpNode* node, const KelpNode* top,
     const KelpElement* element = up->ToElement();
     if (!element) continue;
     for (const KelpAttribute* a = element->FirstAttribute(); a; a = a->Next())
-      if (IsNamespaceDeclaration(a->NameString())) out->emplace_back(a->NameString(), a->ValueStr());
+      if (IsNamespaceDeclaration(a->NameString()))
+        out->emplace_back(a->NameString(), a->ValueStr());
   }
 }
 
@@ -186,7 +187,8 @@ int SplitTree(const std::string& file, const KelpPath& path, const PartNames& na
     const KelpNode* top = element;
     while (top->Parent() && top->Parent() != &doc) top = top->Parent();
     Prolog prolog;
-    for (const KelpNode* n = top->PreviousSibling(); n && !n->ToElement(); n = n->PreviousSibling()) {
+    for (const KelpNode* n = top->PreviousSibling(); n && !n->ToElement();
+         n = n->PreviousSibling()) {
       if (n->ToDeclaration() && !prolog.declaration)
         prolog.declaration.reset(static_cast<KelpDeclaration*>(n->Clone()));
       else if (n->ToUnknown() && prolog.doctype.empty() &&
@@ -282,13 +284,13 @@ int SplitStreamed(const std::string& file, PathStream* stream, const std::string
         break;
       case KelpReader::TEXT:
       case KelpReader::COMMENT:
-        stream->Leaf(reader);  // positions count every kind of node
+        stream->Leaf(reader.Event() == KelpReader::TEXT);  // positions count every kind
         break;
       case KelpReader::UNKNOWN:
         if (reader.Depth() == 1 && prolog.doctype.empty() &&
             reader.ValueStr().compare(0, 8, "!DOCTYPE") == 0)
           prolog.doctype = reader.ValueStr();
-        stream->Leaf(reader);
+        stream->Leaf(false);
         break;
       case KelpReader::DECLARATION:
         if (reader.Depth() == 1 && !prolog.declaration)

@@ -71,6 +71,8 @@ int RunStats(const Arguments& args) {
   while (in.Next()) counter.Count(reader);
   status = in.Finish();
   if (status != kExitOk) return status;
+  for (const KelpNode* node = in.Tail(); node; node = node->NextSibling())
+    if (const KelpText* text = node->ToText()) ++(text->CDATA() ? counter.cdata : counter.texts);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   size_t text_size = static_cast<size_t>(in.text().text_size());

@@ -107,8 +107,9 @@ bool StreamedInput::Next() {
       TrailTag& tag = open_[depth_++];
       tag.name.assign(reader_->Name());
       tag.at = std::string::npos;
-      tag.row = reader_->Row();
-      tag.col = reader_->Column();
+      TextPosition at = Absolute(reader_->Row(), reader_->Column());
+      tag.row = at.row;
+      tag.col = at.col;
     }
   } else if (event == KelpReader::END_ELEMENT) {
     // The end of an empty element stands at its "/>", inside the start tag: no place to
@@ -118,18 +119,59 @@ bool StreamedInput::Next() {
     empty_open_ = false;
   } else if (event == KelpReader::END_DOCUMENT) {
     clean = false;
+    ++documents_;
+    doc_start_ = reader_->Offset();
+    doc_base_ = text_.PositionAt(doc_start_);
   }
   if (clean && text_.WantsMark()) text_.Mark(reader_->Offset(), OpenBefore());
   return true;
+}
+
+TextPosition StreamedInput::Absolute(int row, int col) const {
+  if (documents_ == 0 || row <= 0) return TextPosition{row, col};
+  if (row > 1) return TextPosition{doc_base_.row + row - 1, col};
+  // On the document's first row its columns count from its first byte, whose column in
+  // the input may not be 1: the tab stops differ, so the columns are walked again.
+  const std::string& window = text_.window();
+  uint64_t base = text_.window_base();
+  if (doc_start_ < base) return TextPosition{doc_base_.row, doc_base_.col + col - 1};
+  size_t i = static_cast<size_t>(doc_start_ - base);
+  for (int c = 0; i < window.size() && c < col - 1 && window[i] != '\n';) {
+    c = window[i] == '\t' ? (c / 4 + 1) * 4 : c + 1;
+    ++i;
+    while (i < window.size() && (static_cast<unsigned char>(window[i]) & 0xC0) == 0x80) ++i;
+  }
+  TextPosition at = text_.PositionAt(base + i);
+  return at.row > 0 ? at : TextPosition{doc_base_.row, doc_base_.col + col - 1};
+}
+
+const KelpNode* StreamedInput::Tail() const {
+  if (!tail_ || !tail_->FirstChild()) return nullptr;
+  return tail_->FirstChild()->NextSibling();
 }
 
 int StreamedInput::Finish() {
   Progress::Tool().Clear();
   if (text_.fault() != InputText::kNoFault) return ReportFault(display_, text_);
   if (!reader_->Error()) return kExitOk;
+  if (reader_->ErrorId() == KELP_ERROR_DOCUMENT_EMPTY && reader_->ErrorRow() == 0 &&
+      documents_ > 0 && doc_start_ >= text_.window_base()) {
+    // Text after the last root element and no markup: a load of the whole input keeps
+    // it as top-level text, so it is no fault here either. It is read as such a load
+    // reads it, after an element.
+    std::string text = "<r/>";
+    text.append(text_.window(), static_cast<size_t>(doc_start_ - text_.window_base()),
+                std::string::npos);
+    tail_.reset(new KelpDocument);
+    tail_->SetKeepWhiteSpace(reader_->KeepWhiteSpace());
+    KelpEncoding encoding = text_.decoded() ? KELP_ENCODING_UTF8 : InputEncoding();
+    if (tail_->Parse(text.c_str(), nullptr, encoding) && !tail_->Error()) return kExitOk;
+    tail_.reset();
+  }
   TextWindow window = text_.Window();
-  LoadReport report = ExplainError(reader_->ErrorId(), reader_->ErrorDesc(), reader_->ErrorRow(),
-                                   reader_->ErrorCol(), window);
+  TextPosition at = Absolute(reader_->ErrorRow(), reader_->ErrorCol());
+  LoadReport report =
+      ExplainError(reader_->ErrorId(), reader_->ErrorDesc(), at.row, at.col, window);
   PrintDiagnostic(display_, report.row, report.col, report.message.c_str(), window);
   return kExitFailed;
 }

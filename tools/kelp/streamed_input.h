@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ class StreamedInput {
   // reports why it failed, as a load would, and gives the exit status.
   int Finish();
 
+  // Where the reader's row and column, which count from the start of each document of
+  // the input, lie in the whole input: the place a load of the whole input gives.
+  TextPosition Absolute(int row, int col) const;
+
+  // After Finish() gave kExitOk: the text that followed the last document, which a load
+  // keeps as top-level text nodes (the reader takes it for a document without a root):
+  // the nodes after the first of this document's; null when there was none.
+  const KelpNode* Tail() const;
+
   const std::string& display() const { return display_; }
   const InputText& text() const { return text_; }
   KelpReader& reader() { return *reader_; }
@@ -55,6 +65,11 @@ class StreamedInput {
   size_t depth_ = 0;
   bool empty_open_ = false;  // the last event began an empty element
   TrailTag popped_;          // the element the current END_ELEMENT closed
+  // The documents read to their end, and where the next one began.
+  int documents_ = 0;
+  uint64_t doc_start_ = 0;
+  TextPosition doc_base_{1, 1};
+  std::unique_ptr<KelpDocument> tail_;
 };
 
 }  // namespace kelp_tool
