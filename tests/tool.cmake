@@ -7,6 +7,7 @@ if(TARGET kelp_tool)
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/input_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/edit_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/memory_test.cpp
+                            ${CMAKE_CURRENT_SOURCE_DIR}/tool/stream_test.cpp
                             ${CMAKE_CURRENT_SOURCE_DIR}/tool/run_tool.cpp)
   target_include_directories(tool_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tool_tests PRIVATE kelp_test_support kelp ZLIB::ZLIB GTest::gtest
