@@ -16,8 +16,10 @@ namespace {
 
 const char kInputNote[] =
     "FILE is plain or gzip-compressed XML (detected from its content), or - for\n"
-    "standard input (plain or gzip-compressed too). On a terminal, reading, parsing\n"
-    "and writing an input over 100 MB show their progress on standard error.\n";
+    "standard input (plain or gzip-compressed too), and may hold several documents\n"
+    "one after another. check, compact, stats, split and get read it as it comes, in\n"
+    "memory that does not grow with it. On a terminal, reading, parsing and writing\n"
+    "an input over 100 MB show their progress on standard error.\n";
 
 const char* const kEncodings[] = {"utf8", "legacy", "auto"};
 
@@ -73,7 +75,7 @@ const std::vector<Command>& Commands() {
       {"check",
        "[--strict] FILE...",
        "report where each file is broken",
-       "Loads each FILE and reports every one that does not parse, as\n"
+       "Reads each FILE and reports every one that does not parse, as\n"
        "  FILE:ROW:COL: error: MESSAGE\n"
        "followed by the offending line and a caret under the column (columns count tab\n"
        "stops of 4; the caret line copies the line's tabs, so it lines up at any tab\n"
@@ -210,11 +212,12 @@ const std::vector<Command>& Commands() {
        "                    compressed when it ends in .gz\n"},
       {"stats",
        "FILE",
-       "count the nodes and time the load",
+       "count the nodes and time the read",
        "Prints the numbers of elements, attributes, text and CDATA sections, comments,\n"
        "declarations and unknown nodes, the deepest element nesting (the root element\n"
-       "is at depth 1), the input size, and the time the load took with its throughput\n"
-       "in bytes of XML text per second.\n",
+       "is at depth 1), the input size, and the time the read took with its throughput\n"
+       "in bytes of XML text per second. The input is read as it comes, in memory that\n"
+       "does not grow with it.\n",
        false,
        RunStats,
        {}},
