@@ -1,6 +1,6 @@
-// ISA-L's inflate, about two and a half times zlib's speed, reading the gzip wrapper and
+// ISA-L's inflate, about 2.7 times zlib's speed, reading the gzip wrapper and
 // checking the trailer itself (crc_flag ISAL_GZIP). Its state holds its own window and
-// output buffer (about 100 kB), made once per source.
+// output buffer (87 kB), made once per source.
 #include "files/stream_inflater.h"
 
 #ifdef KELP_HAVE_ISAL
