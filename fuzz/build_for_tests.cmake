@@ -11,7 +11,7 @@ endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} -j 8
           --target parse_fuzzer stream_fuzzer load_gz_fuzzer roundtrip_fuzzer edit_fuzzer
-          path_fuzzer input_fuzzer
+          path_fuzzer input_fuzzer reader_fuzzer
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "building the fuzz targets failed")

@@ -34,7 +34,7 @@ add_test(NAME Fuzz.Build
 set_tests_properties(Fuzz.Build PROPERTIES TIMEOUT 900 FIXTURES_SETUP kelp_fuzz_build)
 
 foreach(target parse_fuzzer stream_fuzzer load_gz_fuzzer roundtrip_fuzzer edit_fuzzer
-    path_fuzzer input_fuzzer)
+    path_fuzzer input_fuzzer reader_fuzzer)
   add_test(NAME Fuzz.${target}
     COMMAND ${KELP_FUZZ_SH} ${PROJECT_SOURCE_DIR}/fuzz/run -n -f -b ${KELP_FUZZ_SMOKE_DIR}
             -t ${KELP_FUZZ_SMOKE_SECONDS} ${target})

@@ -124,7 +124,7 @@ bool ReaderCore::ReadStep() {
     return true;
   }
   for (;;) {
-    Step step = kStop;
+    Step step = kStopped;
     switch (phase_) {
       case kDocumentStart:
         step = StartDocument();
@@ -140,8 +140,8 @@ bool ReaderCore::ReadStep() {
       case kFailed:
         return false;
     }
-    if (step == kEvent) return true;
-    if (step == kStop) return false;
+    if (step == kGotEvent) return true;
+    if (step == kStopped) return false;
   }
 }
 
@@ -155,7 +155,7 @@ ReaderCore::Step ReaderCore::StartDocument() {
     // Nothing follows the last document; an input without any is an empty document.
     if (started_) {
       phase_ = kFinished;
-      return kStop;
+      return kStopped;
     }
     RecordError(&document, KELP_ERROR_DOCUMENT_EMPTY);
     return Fail();
@@ -170,7 +170,7 @@ ReaderCore::Step ReaderCore::StartDocument() {
   markupRead_ = false;
   open_ = 0;
   phase_ = kTopLevel;
-  return kAgain;
+  return kNextStep;
 }
 
 ReaderCore::Step ReaderCore::EndOfInput() {
@@ -182,7 +182,7 @@ ReaderCore::Step ReaderCore::EndOfInput() {
       return Fail();
     }
     phase_ = kFinished;
-    return kStop;
+    return kStopped;
   }
   // A document that ends without a root element (comments or a declaration after the
   // last root) ends with the input.
@@ -191,7 +191,7 @@ ReaderCore::Step ReaderCore::EndOfInput() {
   Stamp(At(pos_));
   Emit(KelpReader::END_DOCUMENT, 0, data_->Cursor(), At(pos_));
   phase_ = kFinished;
-  return kEvent;
+  return kGotEvent;
 }
 
 ReaderCore::Step ReaderCore::TopLevelStep() {
@@ -217,7 +217,7 @@ ReaderCore::Step ReaderCore::TopLevelStep() {
     }
     const size_t textAt = Index(p);
     pos_ = Index(end);
-    if (IsBlank(text_.value)) return kAgain;
+    if (IsBlank(text_.value)) return kNextStep;
     if (!*end && !markupRead_) {
       // Text alone makes no document.
       RecordError(&document, KELP_ERROR_DOCUMENT_EMPTY);
@@ -225,7 +225,7 @@ ReaderCore::Step ReaderCore::TopLevelStep() {
     }
     Emit(KelpReader::TEXT, 1, text_.location, At(textAt));
     value = &text_.value;
-    return kEvent;
+    return kGotEvent;
   }
   size_t at = pos_;
   p = HoldBytes(&at, kMarkupLookahead);
@@ -263,11 +263,11 @@ ReaderCore::Step ReaderCore::ContentStep() {
       return Fail();
     }
     pos_ = Index(end);
-    if (DropsContentText(mode, text_.value)) return kAgain;
+    if (DropsContentText(mode, text_.value)) return kNextStep;
     hasChild_ = true;
     Emit(KelpReader::TEXT, static_cast<int>(open_) + 1, text_.location, At(at));
     value = &text_.value;
-    return kEvent;
+    return kGotEvent;
   }
   size_t at = pos_;
   p = HoldBytes(&at, kMarkupLookahead);
@@ -290,7 +290,7 @@ ReaderCore::Step ReaderCore::ContentStep() {
       rootEnded_ = true;
       phase_ = kTopLevel;
     }
-    return kEvent;
+    return kGotEvent;
   }
   const MarkupKind kind = KindOfMarkup(p, encoding_);
   if (kind == kMarkupElement) return StartTag(at, static_cast<int>(open_) + 1);
@@ -331,7 +331,7 @@ ReaderCore::Step ReaderCore::StartTag(size_t at, int elementDepth) {
     emptyEnd_ = data_->Cursor();
     emptyEndOffset_ = window_.Base() + Index(end - 2);
   }
-  return kEvent;
+  return kGotEvent;
 }
 
 ReaderCore::Step ReaderCore::Leaf(size_t at, MarkupKind kind, int nodeDepth, bool topLevel) {
@@ -384,12 +384,12 @@ ReaderCore::Step ReaderCore::Leaf(size_t at, MarkupKind kind, int nodeDepth, boo
   cdata = kind == kMarkupCdata;
   if (kind == kMarkupDeclaration) declaration = &declaration_;
   pos_ = Index(end);
-  return kEvent;
+  return kGotEvent;
 }
 
 ReaderCore::Step ReaderCore::Fail() {
   phase_ = kFailed;
-  return kStop;
+  return kStopped;
 }
 
 void ReaderCore::Emit(KelpReader::EventType type, int eventDepth, const KelpCursor& location,

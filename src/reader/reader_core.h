@@ -60,7 +60,7 @@ class ReaderCore {
 
  private:
   enum Phase { kClosed, kDocumentStart, kTopLevel, kContent, kFinished, kFailed };
-  enum Step { kEvent, kAgain, kStop };
+  enum Step { kGotEvent, kNextStep, kStopped };
 
   struct Level {
     KELP_STRING name;
