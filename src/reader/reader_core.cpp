@@ -340,7 +340,9 @@ ReaderCore::Step ReaderCore::Leaf(size_t at, MarkupKind kind, int nodeDepth, boo
   KelpReader::EventType type = KelpReader::UNKNOWN;
   switch (kind) {
     case kMarkupDeclaration:
-      end = HoldAndParse(&at, TagEnd, &declaration_);
+      end = HoldAndParse(
+          &at, [this](const char* start) { return DeclarationEnd(start, encoding_); },
+          &declaration_);
       node = &declaration_;
       type = KelpReader::DECLARATION;
       break;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "model/char_tables.h"
 #include "parser/doctype.h"
+#include "parser/scan.h"
 
 namespace kelp {
 
@@ -57,6 +59,64 @@ const char* TagEnd(const char* p) {
       }
     }
   }
+}
+
+namespace {
+
+// What a pseudo-attribute's read at `p` (a keyword) comes to: the position after its
+// value, kMalformed where the read fails, or null where the terminator cuts it.
+const char kMalformedMark = 0;
+const char* const kMalformed = &kMalformedMark;
+
+const char* PseudoAttributeEnd(const char* p, KelpEncoding encoding) {
+  while (ClassOf(p) & kNameByte) ++p;
+  if (!*p) return nullptr;
+  p = SkipWhiteSpace(p, encoding);
+  if (!p) return nullptr;
+  if (*p != '=') return kMalformed;
+  p = SkipWhiteSpace(p + 1, encoding);
+  if (!p) return nullptr;
+  const char quote = *p;
+  if (quote == '"' || quote == '\'') {
+    for (++p;;) {
+      const char* stop = strpbrk(p, quote == '"' ? "\"&" : "'&");
+      if (!stop) return nullptr;
+      if (*stop == quote) return stop + 1;
+      if (stop[1] == '#') {
+        if (!(p = PastReference(stop))) return nullptr;
+      } else {
+        p = stop + 1;
+      }
+    }
+  }
+  for (; *p && !IsWhiteSpace(*p) && *p != '/' && *p != '>'; ++p)
+    if (*p == '"' || *p == '\'') return kMalformed;
+  return *p ? p : nullptr;
+}
+
+}  // namespace
+
+const char* DeclarationEnd(const char* p, KelpEncoding encoding) {
+  p += 5;  // "<?xml"
+  const char* last = p;
+  while (*p) {
+    if (*p == '>') return p + 1;
+    last = p;
+    p = SkipWhiteSpace(p, encoding);
+    if (!p) return nullptr;
+    if (StringEqual(p, "version", true, encoding) || StringEqual(p, "encoding", true, encoding) ||
+        StringEqual(p, "standalone", true, encoding)) {
+      p = PseudoAttributeEnd(p, encoding);
+      if (!p) return nullptr;
+      if (p == kMalformed) {
+        const char* close = strchr(last, '>');
+        return close ? close + 1 : nullptr;
+      }
+    } else {
+      while (*p && !IsWhiteSpace(*p) && *p != '>') ++p;
+    }
+  }
+  return nullptr;
 }
 
 const char* EndTagEnd(const char* p) {

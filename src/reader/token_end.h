@@ -18,9 +18,13 @@ namespace kelp {
 // the text's last edge). A character reference "&#...;" is read up to its ';' wherever
 // that lies, as the parse reads it.
 const char* TextEnd(const char* p);
-// A start tag (or an XML declaration) from its '<' up to its '>' outside quoted
-// values.
+// A start tag from its '<' up to its '>' outside quoted values.
 const char* TagEnd(const char* p);
+// An XML declaration, from its '<', as far as its parse in `encoding` reads: its loop
+// over the pseudo-attributes up to the '>' that ends it, a quoted value whole; where a
+// pseudo-attribute is malformed, up to the first '>' after the one before it (whether
+// there is one decides how the failure is reported).
+const char* DeclarationEnd(const char* p, KelpEncoding encoding);
 // An end tag, up to its first '>'.
 const char* EndTagEnd(const char* p);
 // A comment, from its '<', up to its "-->".

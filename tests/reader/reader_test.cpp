@@ -54,6 +54,10 @@ const char* const kDocuments[] = {
     "<r><a/><a/><a/><b><c><d>deep</d></c></b></r>",
     "<!DOCTYPE a [ <!ENTITY e 'v'>",
     "<1a/>< a/>",
+    "<?xml a\" version=\"x>y\" encoding='UTF-8'?><a/>",
+    "<?xml version=\"1.0\" foo=\"b>r\" standalone=yes ?><a/>",
+    "<?XML VERSION='1.0'?><a/>",
+    "<?xml version=\"&#x;\"?><a/>",
 };
 
 // Inputs that fail, each somewhere else.
@@ -78,6 +82,10 @@ const char* const kFailures[] = {
     "<a>\n<b>\n</c>",
     "<a/>\n<b>",
     "<a/>trailing text",
+    "<a><?xml version=1\"></a>",
+    "<a><?xml version></a>",
+    "<a><?xml version='1' encoding=\"x?></a>",
+    "<?xml version=\"1.0\" encoding='UTF-8",
 };
 
 std::vector<size_t> Chunks() {
