@@ -48,6 +48,7 @@ constexpr std::size_t kRegionSize = 64 * kSlabSize;  // slabs are cut from regio
 // region in use may hold unused (4 MiB at most) is under 2 % of what the trees hold.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugePagesFrom = std::size_t{256} << 20;
+constexpr std::size_t kLine = 64;                          // a cache line
 constexpr std::size_t kExtendBytes = 4096;                 // what a fresh slab links first
 constexpr std::size_t kMaxExtendBytes = 4 * kExtendBytes;  // and at most later
 // Empty slabs are kept for the next tree as they are, up to the larger bound: a tree that
@@ -110,7 +111,9 @@ static_assert(sizeof(SizeClass) == kGranule, "a size class is as large as its gr
 
 }  // namespace
 
-struct Heap {
+// On cache lines of its own: every allocation reads its thread's heap, and a neighbour's
+// writes to a line it shared would take that line away from the owner's core.
+struct alignas(kLine) Heap {
   SizeClass classes[kClasses];
   std::atomic<bool> remotePending[kClasses] = {};  // per class, see the top of this file
   std::atomic<bool> orphaned{false};
@@ -122,6 +125,9 @@ struct Heap {
   pthread_mutex_t stashLock = PTHREAD_MUTEX_INITIALIZER;
   Slab* stash = nullptr;
   std::size_t stashCount = 0;
+  // The slabs this heap owns: a count of its own, so that threads taking and giving
+  // back slabs do not all write one shared counter.
+  std::atomic<std::size_t> slabBytes{0};
 };
 
 // The heap of every thread that has none yet (or any more): it never holds a slab, so
@@ -135,19 +141,20 @@ namespace {
 enum Mode { kUndecided, kPool, kGlobal };
 
 // Constant-initialised and never destroyed, so frees during the host's static
-// destruction still find it whole.
-pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+// destruction still find it whole. What threads write as they take and give back slabs
+// (the lock, the counts) and what every slow allocation reads (the mode) sit on lines
+// apart, so that one thread's writes do not make the others fetch the line again.
+alignas(kLine) pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 Slab* cache = nullptr;  // empty slabs, linked through `next`
 // Changed under the lock; read without it to bound the stashes.
-std::atomic<std::size_t> cachedSlabs{0};
+alignas(kLine) std::atomic<std::size_t> cachedSlabs{0};
 std::atomic<std::size_t> stashedSlabs{0};  // in all stashes together
-Heap* heaps = nullptr;                     // every heap made, through nextHeap
+alignas(kLine) Heap* heaps = nullptr;      // every heap made, through nextHeap
 char* regionNext = nullptr;
 char* regionEnd = nullptr;
 Heap* orphans = nullptr;
-std::atomic<std::size_t> slabBytes{0};
-std::atomic<std::size_t> largeBytes{0};
-std::atomic<int> mode{kUndecided};
+alignas(kLine) std::atomic<std::size_t> largeBytes{0};
+alignas(kLine) std::atomic<int> mode{kUndecided};
 pthread_once_t keyOnce = PTHREAD_ONCE_INIT;
 pthread_key_t heapKey;
 // The owner of every block above the largest size class: no thread's heap, so a free
@@ -173,6 +180,10 @@ int CurrentMode() {
   mode.compare_exchange_strong(expected, underMemoryChecker ? kGlobal : kPool);
   return mode.load(std::memory_order_relaxed);
 #endif
+}
+
+const char* LineOf(const char* at) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) & ~(kLine - 1));
 }
 
 // The size class of 1 <= size <= kMaxSmall.
@@ -281,7 +292,7 @@ void CacheLocked(Slab* s) {
 
 // Under the lock.
 void ReleaseLocked(Slab* s) {
-  slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
+  s->owner->slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
   CacheLocked(s);
 }
 
@@ -315,7 +326,7 @@ bool Stash(Heap* heap, Slab* s) {
   pthread_mutex_unlock(&heap->stashLock);
   if (!room) return false;
   stashedSlabs.fetch_add(1, std::memory_order_relaxed);
-  slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
+  heap->slabBytes.fetch_sub(kSlabSize, std::memory_order_relaxed);
   return true;
 }
 
@@ -361,6 +372,13 @@ void ReleaseAllLocked() {
   runCount = merged;
 }
 
+// Under the lock: what all the heaps own.
+std::size_t SlabBytesLocked() {
+  std::size_t bytes = 0;
+  for (Heap* h = heaps; h; h = h->nextHeap) bytes += h->slabBytes.load(std::memory_order_relaxed);
+  return bytes;
+}
+
 // Under the lock. A fresh region is mapped with room to spare and cut down to a
 // slab-aligned run, so every slab can be found by masking a block's address.
 Slab* TakeSlabLocked() {
@@ -380,7 +398,7 @@ Slab* TakeSlabLocked() {
   if (regionNext == regionEnd) {
     // A region that asks for huge pages is aligned to one, so that the system can back
     // it with them.
-    const bool huge = slabBytes.load(std::memory_order_relaxed) >= kHugePagesFrom;
+    const bool huge = SlabBytesLocked() >= kHugePagesFrom;
     const std::size_t align = huge ? kHugePage : kSlabSize;
     void* map = mmap(nullptr, kRegionSize + align, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -410,7 +428,7 @@ Slab* NewSlab(Heap* heap, int sizeClass) {
     s = TakeSlabLocked();
   }
   if (!s) return nullptr;
-  slabBytes.fetch_add(kSlabSize, std::memory_order_relaxed);
+  heap->slabBytes.fetch_add(kSlabSize, std::memory_order_relaxed);
   std::size_t blockSize = (static_cast<std::size_t>(sizeClass) + 1) * kGranule;
   char* first = reinterpret_cast<char*>(s) + kHeader;
   char* end = first + (kSlabSize - kHeader) / blockSize * blockSize;
@@ -429,6 +447,12 @@ bool Extend(Slab* s) {
   std::size_t count = bytes / s->blockSize;
   char* last = at + (count ? count - 1 : 0) * s->blockSize;
   if (last >= s->end) last = s->end - s->blockSize;
+  // Nothing here was written since the slab was taken: for a tree larger than the caches
+  // each of these lines comes from memory, and asking for all of them before the first
+  // store overlaps the waits that the links below, and later the nodes' constructors,
+  // would otherwise take one line after another.
+  const char* end = last + s->blockSize;
+  for (const char* line = LineOf(at); line < end; line += kLine) __builtin_prefetch(line, 1);
   // In address order, so that a slab is handed out front to back.
   s->free = reinterpret_cast<Block*>(at);
   for (; at != last; at += s->blockSize)
@@ -542,8 +566,8 @@ Heap* AttachHeap() {
     for (std::atomic<bool>& pending : heap->remotePending)
       pending.store(true, std::memory_order_relaxed);
   } else {
-    void* raw = std::malloc(sizeof(Heap));
-    if (!raw) return nullptr;
+    void* raw = nullptr;
+    if (posix_memalign(&raw, alignof(Heap), sizeof(Heap)) != 0) return nullptr;
     heap = new (raw) Heap();
     Locked hold;
     heap->nextHeap = heaps;
@@ -732,9 +756,9 @@ bool PoolInUse() noexcept { return CurrentMode() == kPool; }
 
 Usage CurrentUsage() noexcept {
   Usage usage;
-  usage.slabBytes = slabBytes.load(std::memory_order_relaxed);
   usage.largeBytes = largeBytes.load(std::memory_order_relaxed);
   Locked hold;
+  usage.slabBytes = SlabBytesLocked();
   usage.cachedBytes = (IdleSlabs() + batchCount) * kSlabSize;
   usage.releasedBytes = releasedSlabs * kSlabSize;
   return usage;
