@@ -103,10 +103,11 @@ class StreamBytes : public ByteSource {
       while (got < size) {
         std::streamsize want =
             static_cast<std::streamsize>(size - got < kMaxStep ? size - got : kMaxStep);
+        // A buffer may give fewer bytes than asked without being at its end: only
+        // nothing at all ends the stream.
         std::streamsize n = buf->sgetn(out + got, want);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
-        if (n < want) break;
       }
       // The stream's own state is left alone: setting it may throw where the caller
       // asked for that, and the end is told by the count.

@@ -399,6 +399,39 @@ TEST(ByteSources, AStreamThatFailsIsAFaultNotAnException) {
   EXPECT_EQ(Drain(source.get(), 7).fault, KELP_ERROR_OPENING_FILE);
 }
 
+// A stream buffer that hands out at most three bytes a call, as a device may.
+class TrickleBuf : public std::streambuf {
+ public:
+  explicit TrickleBuf(std::string bytes) : bytes_(std::move(bytes)) {}
+
+ protected:
+  std::streamsize xsgetn(char* out, std::streamsize n) override {
+    size_t take = std::min({static_cast<size_t>(n), size_t(3), bytes_.size() - at_});
+    memcpy(out, bytes_.data() + at_, take);
+    at_ += take;
+    return static_cast<std::streamsize>(take);
+  }
+  int_type underflow() override { return traits_type::eof(); }
+
+ private:
+  std::string bytes_;
+  size_t at_ = 0;
+};
+
+TEST(ByteSources, AStreamThatGivesLittleAtATimeIsReadToItsEnd) {
+  const std::string text = Records(100000);
+  for (const std::string& bytes : {text, Gzip(text)}) {
+    TrickleBuf trickle(bytes);
+    std::istream in(&trickle);
+    std::unique_ptr<ByteSource> source = kelp::StreamSource(in);
+    ASSERT_NE(source, nullptr);
+    Drained d = Drain(source.get(), 4096);
+    EXPECT_EQ(d.fault, 0);
+    EXPECT_TRUE(d.chunksFull);
+    EXPECT_TRUE(d.bytes == text);
+  }
+}
+
 TEST(ByteSources, ReadAPipeToItsEnd) {
   const std::string text = Records(200000);
   for (const std::string& bytes : {text, Gzip(text)}) {
