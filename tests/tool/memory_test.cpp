@@ -1,7 +1,14 @@
 // kelp under a cap on its address space: a command whose input outgrows memory reports
 // it and exits 1, whatever the input comes through (a gzip file, standard input plain or
-// compressed), instead of dying of an uncaught allocation failure.
+// compressed), instead of dying of an uncaught allocation failure; and the commands
+// that stream read an input many times the cap through a pipe.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +18,7 @@
 #include "tool/run_tool.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +108,96 @@ TEST_F(ToolMemory, ALoadThatOutgrowsMemoryIsReported) {
       EXPECT_EQ(run.err.compare(0, shown.size(), shown), 0) << run.err;
       EXPECT_NE(run.err.find("error: Memory allocation failed.\n"), std::string::npos) << run.err;
     }
+  }
+}
+
+// ---- streamed commands in bounded memory -------------------------------------------------
+
+// `bytes` as one gzip member; members one after another make one gzip stream.
+std::string GzipMember(const std::string& bytes) {
+  z_stream z = {};
+  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Writes a document of `size` bytes of records into the FIFO `path` as it is read: a
+// head, one block of records again and again, a tail (each compressed on its own when
+// `gzip`), so that nothing of that size is ever held.
+class RecordsFeeder {
+ public:
+  RecordsFeeder(const std::string& path, size_t size, bool gzip) {
+    std::string head = "<?xml version=\"1.0\"?>\n<records>\n", tail = "</records>\n", block;
+    for (int i = 0; block.size() < (256u << 10); ++i)
+      block += "<record id=\"" + std::to_string(i) +
+               "\" kind=\"a\"><v>text &amp; more</v><w/>"
+               "<!-- c --></record>\n";
+    size_t blocks = size / block.size();
+    if (gzip) head = GzipMember(head), tail = GzipMember(tail), block = GzipMember(block);
+    writer_ = std::thread([path, head, tail, block, blocks] {
+      int fd = open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      auto put = [fd](const std::string& bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+          ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+          if (n <= 0) return false;  // the reader is gone
+          at += static_cast<size_t>(n);
+        }
+        return true;
+      };
+      bool ok = put(head);
+      for (size_t i = 0; ok && i < blocks; ++i) ok = put(block);
+      if (ok) put(tail);
+      close(fd);
+    });
+  }
+  ~RecordsFeeder() { writer_.join(); }
+  RecordsFeeder(const RecordsFeeder&) = delete;
+  RecordsFeeder& operator=(const RecordsFeeder&) = delete;
+
+ private:
+  std::thread writer_;
+};
+
+TEST(ToolStreaming, ReadsAPipeManyTimesItsAddressSpace) {
+  if (!kCapsWork) GTEST_SKIP() << "address-space caps do not work under sanitizers";
+  // A write to a pipe whose reader is gone must fail, not end the test.
+  signal(SIGPIPE, SIG_IGN);
+  // The text alone is larger than the cap, and its tree would take ten times the cap.
+  const size_t kInput = 160u << 20;
+  const rlim_t kCap = 96u << 20;
+  kelp_test::TempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool gzip;
+    std::string out;  // what standard output begins with
+  };
+  const Case cases[] = {
+      {{"check", "-"}, false, ""},
+      {{"check", "-"}, true, ""},
+      {{"get", "--count", "-", "/records/record[@kind='a']"}, true, ""},
+      {{"stats", "-"}, false, "file:          <stdin>\n"},
+      {{"compact", "-", "-o", "/dev/null"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.gzip ? " (gzip)" : ""));
+    RecordsFeeder feeder(fifo, kInput, c.gzip);
+    ToolRun run = RunTool(c.args, dir.path(), fifo, "", [kCap] {
+      struct rlimit limit = {kCap, kCap};
+      setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.compare(0, c.out.size(), c.out), 0) << run.out;
   }
 }
 
