@@ -29,6 +29,18 @@ if(TARGET kelp_tool)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
+# The strict scan read as the input comes, against the scan of the whole text.
+if(TARGET kelp_wellformed)
+  add_executable(strict_stream_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/strict_stream_test.cpp)
+  target_link_libraries(strict_stream_tests PRIVATE kelp kelp_wellformed GTest::gtest
+                                                    GTest::gtest_main kelp_warnings)
+  if(IS_DIRECTORY "${KELP_CORPUS_DIR}")
+    target_compile_definitions(strict_stream_tests PRIVATE KELP_CORPUS_DIR="${KELP_CORPUS_DIR}")
+  endif()
+  gtest_discover_tests(strict_stream_tests DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endif()
+
 # kelp check --strict measured on the W3C XML conformance suite, where it was found.
 if(TARGET kelp_wellformed AND IS_DIRECTORY "${KELP_CORPUS_DIR}")
   add_executable(strict_corpus_tests ${CMAKE_CURRENT_SOURCE_DIR}/tool/strict_corpus_test.cpp)

@@ -50,6 +50,7 @@ TextPosition Advance(TextPosition at, const char* p, size_t n) {
 }  // namespace
 
 InputText::~InputText() {
+  EndTap();
   if (gz_) gzclose(gz_);
 }
 
@@ -89,6 +90,14 @@ void InputText::SetFault(Fault fault, const std::string& reason) {
     reason_ = reason;
   }
   eof_ = true;
+  EndTap();
+}
+
+void InputText::EndTap() {
+  if (tap_ && !tap_ended_) {
+    tap_ended_ = true;
+    tap_(nullptr, 0);
+  }
 }
 
 bool InputText::ReadRaw() {
@@ -130,8 +139,10 @@ bool InputText::ReadRaw() {
     int errnum = Z_OK;
     gzerror(gz_, &errnum);
     if (errnum == Z_BUF_ERROR) SetFault(kDamaged);
+    EndTap();
     return false;
   }
+  if (tap_) tap_(raw_.data(), raw_.size());
   if (progress_) {
     Progress::Tool().Advance(stored_size_ ? static_cast<uint64_t>(gzoffset(gz_)) : text_size_,
                              text_size_);

@@ -48,6 +48,11 @@ class InputText : public std::streambuf {
   bool Open(const std::string& name, const std::string& display, size_t limit, bool progress,
             std::string* reason);
 
+  // Gives every piece of the input as stored (gzip undone, line ends as they are) to
+  // `tap` as it is read, then (nullptr, 0) once nothing more will come. Set before
+  // Start.
+  void SetTap(std::function<void(const char*, size_t)> tap) { tap_ = std::move(tap); }
+
   // Reads the start of the input and decides the form its text is in, as a load does
   // with `encoding`. A form other than UTF-8 and single bytes (UTF-16, UTF-32, a code
   // page of several bytes a character) is read whole and decoded to UTF-8 at once; the
@@ -110,6 +115,9 @@ class InputText : public std::streambuf {
   uint64_t text_size_ = 0;
   uint64_t stored_size_ = 0;
   std::string raw_;
+  std::function<void(const char*, size_t)> tap_;
+  bool tap_ended_ = false;
+  void EndTap();
 
   kelp::TextForm form_;
   bool decoded_ = false;

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class StreamedInput {
   // the progress of a long read on a terminal when `progress`. kExitOk, or the failure
   // reported on standard error and its exit status.
   int Open(const std::string& name, KelpReader* reader, bool progress = true);
+
+  // Gives every piece of the input as stored to `tap` as it is read (InputText::SetTap).
+  void SetTap(std::function<void(const char*, size_t)> tap) { text_.SetTap(std::move(tap)); }
 
   // The next event; false at the end of the input or on an error (then Finish tells).
   bool Next();

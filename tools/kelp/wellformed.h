@@ -18,12 +18,26 @@
 
 #include <string>
 
+#include "text_position.h"
+
 namespace kelp_tool {
 
 struct WellFormedError {
   int row = 0, col = 0;  // from 1; columns count tab stops of 4 and characters, as the
                          // library's positions do
   std::string message;
+  // From CheckWellFormedStream: the text around the fault as a diagnostic shows it
+  // (decoded, line ends folded), and where its first byte lies.
+  std::string context;
+  TextPosition context_start{1, 1};
+};
+
+// A document's bytes, as stored, a piece at a time.
+class WfSource {
+ public:
+  virtual ~WfSource() = default;
+  // The next piece into *piece (not empty); false at the end.
+  virtual bool Next(std::string* piece) = 0;
 };
 
 // How the scan takes the bytes from 0x80 up: as the encoding declaration says (UTF-8
@@ -40,6 +54,13 @@ enum class WfEncoding { kByDeclaration, kUtf8, kSingleByte };
 // text.
 bool CheckWellFormed(const std::string& text, WellFormedError* error,
                      WfEncoding encoding = WfEncoding::kByDeclaration);
+
+// The same for a document read from `source` as it comes: memory holds the markup being
+// read and a little text before it, not the document (but for a text in UTF-16,
+// UTF-32 or a code page of several bytes a character, decoded whole first). The same
+// verdicts, messages and positions.
+bool CheckWellFormedStream(WfSource* source, WellFormedError* error,
+                           WfEncoding encoding = WfEncoding::kByDeclaration);
 
 // The text as CheckWellFormed scans it: decoded to UTF-8 when it is stored in another
 // encoding, as it is otherwise. For showing the line of a fault.

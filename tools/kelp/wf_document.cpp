@@ -2,11 +2,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "files/normalize.h"
 #include "kelpdll.h"
 #include "model/text_form.h"
 #include "text_position.h"
@@ -132,6 +134,50 @@ bool CheckWellFormed(const std::string& stored, WellFormedError* error, WfEncodi
     error->row = at.row;
     error->col = at.col;
     error->message = fault.message;
+    return false;
+  }
+}
+
+bool CheckWellFormedStream(WfSource* source, WellFormedError* error, WfEncoding encoding) {
+  // Enough of the start to tell the form and read the declaration.
+  std::string buffer, piece;
+  bool more = true;
+  while (buffer.size() < (64u << 10) && (more = source->Next(&piece))) buffer += piece;
+  kelp::TextForm form =
+      kelp::DetectTextForm(buffer.data(), buffer.size(), LibraryEncoding(encoding));
+  if (form.encoding != KELP_FILE_UTF8) {
+    // Decoded whole, as the load decodes it.
+    while (more && (more = source->Next(&piece))) buffer += piece;
+    if (CheckWellFormed(buffer, error, encoding)) return true;
+    std::string shown = TextAsUtf8(buffer, encoding);
+    error->context = shown;
+    error->context.resize(kelp::NormalizeLineEnds(&error->context[0], error->context.size()));
+    error->context_start = TextPosition{1, 1};
+    return false;
+  }
+  WfDocumentState state;
+  if (encoding != WfEncoding::kByDeclaration) {
+    state.utf8 = encoding == WfEncoding::kUtf8;
+    state.encoding_imposed = true;
+  }
+  Scanner scanner(buffer.data(), buffer.data() + buffer.size(), &state);
+  if (more) scanner.Attach(source, &buffer);
+  try {
+    scanner.ScanDocument();
+    return true;
+  } catch (const WfFault& fault) {
+    TextPosition at = fault.pos;
+    if (fault.at) {
+      at = PositionFrom(buffer, static_cast<size_t>(fault.at - buffer.data()), scanner.start(),
+                        state.utf8);
+    }
+    error->row = at.row;
+    error->col = at.col;
+    error->message = fault.message;
+    // Folded as the load folds line ends; a CR LF is never cut in two at the start.
+    error->context = buffer;
+    error->context.resize(kelp::NormalizeLineEnds(&error->context[0], error->context.size()));
+    error->context_start = scanner.start();
     return false;
   }
 }
@@ -294,6 +340,7 @@ void Scanner::ExpectEq(const char* kind, std::string_view name) {
 // ---- the document ----------------------------------------------------------------------
 
 void Scanner::ScanDocument() {
+  Fill();
   // In decoded text EF BB BF is the character U+FEFF itself, a second mark.
   bool bom = state_->decoded_from.empty() && Looking("\xEF\xBB\xBF");
   if (bom) p_ += 3;
@@ -373,6 +420,7 @@ void Scanner::ScanXmlDeclaration(bool bom) {
 
 void Scanner::ScanMisc(bool* seen_doctype, bool root_seen) {
   for (;;) {
+    Fill();
     SkipSpace();
     if (Looking("<!--")) {
       ScanComment();
@@ -425,17 +473,181 @@ void Scanner::ScanProcessingInstruction() {
   p_ += 2;
 }
 
+// ---- a document read as it comes -------------------------------------------------------
+
+namespace {
+
+// What the buffer keeps behind the point being read: enough to quote the start of the
+// line a fault lies on.
+const size_t kKeepBehind = 512;
+// The buffer drops what lies behind only once that is this much, and reads at least
+// this much more at a time.
+const size_t kDropAt = 1u << 20;
+const size_t kReadAtLeast = 256u << 10;
+
+// The place just past the `n` bytes at `p`, from `at`, as PositionOf counts.
+TextPosition AdvanceRaw(TextPosition at, const char* p, size_t n, bool utf8) {
+  int row = at.row - 1, col = at.col - 1;
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (c == '\n' || c == '\r') {
+      ++row, col = 0;
+      if (c == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      col = (col / 4 + 1) * 4;
+    } else if (!utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++col;
+    }
+  }
+  return {row + 1, col + 1};
+}
+
+size_t Find(const std::string& s, const char* what, size_t from) {
+  return from > s.size() ? std::string::npos : s.find(what, from);
+}
+
+size_t Past(size_t found, size_t length) {
+  return found == std::string::npos ? found : found + length;
+}
+
+// The end of "<!DOCTYPE ...>": the '>' outside quotes and the internal subset, whose
+// comments and processing instructions may hold anything.
+size_t DoctypeEnd(const std::string& s, size_t at) {
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = at + 9; i < s.size(); ++i) {
+    char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (depth > 0 && s.compare(i, 4, "<!--") == 0) {
+      size_t end = Find(s, "-->", i + 4);
+      if (end == std::string::npos) return end;
+      i = end + 2;
+    } else if (depth > 0 && s.compare(i, 2, "<?") == 0) {
+      size_t end = Find(s, "?>", i + 2);
+      if (end == std::string::npos) return end;
+      i = end + 1;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+    } else if (c == '>' && depth <= 0) {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+void Scanner::Attach(WfSource* source, std::string* buffer) {
+  source_ = source;
+  buffer_ = buffer;
+  exhausted_ = false;
+}
+
+size_t Scanner::TokenEnd(size_t at) const {
+  const std::string& s = *buffer_;
+  size_t lt = s.find('<', at);  // the text before it, references and all
+  if (lt == std::string::npos) return lt;
+  if (s.size() - lt < 10) return std::string::npos;  // enough to tell the markup apart
+  if (s.compare(lt, 4, "<!--") == 0) return Past(Find(s, "-->", lt + 4), 3);
+  if (s.compare(lt, 9, "<![CDATA[") == 0) return Past(Find(s, "]]>", lt + 9), 3);
+  if (s.compare(lt, 2, "<?") == 0) return Past(Find(s, "?>", lt + 2), 2);
+  if (s.compare(lt, 9, "<!DOCTYPE") == 0) return DoctypeEnd(s, lt);
+  if (s.compare(lt, 2, "</") == 0 || s.compare(lt, 2, "<!") == 0) return Past(s.find('>', lt), 1);
+  char quote = 0;  // a start tag: its '>' lies outside the quoted values
+  for (size_t i = lt + 1; i < s.size(); ++i) {
+    char c = s[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+void Scanner::Fill() {
+  if (!source_ || exhausted_) return;
+  for (;;) {
+    size_t at = static_cast<size_t>(p_ - begin_);
+    if (TokenEnd(at) != std::string::npos) return;
+    if (at > kDropAt + kKeepBehind) {
+      Drop(at - kKeepBehind);
+      at = static_cast<size_t>(p_ - begin_);
+    }
+    // At least as much again as is unread, so that a long piece is looked through a
+    // number of times that grows with the log of its length only.
+    size_t target = buffer_->size() + std::max(kReadAtLeast, buffer_->size() - at);
+    std::string piece;
+    while (buffer_->size() < target) {
+      if (!source_->Next(&piece)) {
+        exhausted_ = true;
+        break;
+      }
+      buffer_->append(piece);
+    }
+    begin_ = buffer_->data();
+    end_ = begin_ + buffer_->size();
+    p_ = begin_ + at;
+    if (exhausted_) return;
+  }
+}
+
+void Scanner::Drop(size_t n) {
+  std::string& s = *buffer_;
+  if (n > 0 && n < s.size() && s[n - 1] == '\r' && s[n] == '\n') ++n;  // a line end is one
+  size_t from = 0;
+  // The mark at the very start takes no column.
+  if (base_ == 0 && state_->utf8 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) from = 3;
+  TextPosition at = start_;
+  if (open_) {
+    for (OpenTag& tag : *open_) {
+      if (tag.pos.row > 0 || tag.offset < base_ + from) continue;
+      size_t to = static_cast<size_t>(tag.offset - base_);
+      if (to >= n) break;
+      at = AdvanceRaw(at, s.data() + from, to - from, state_->utf8);
+      from = to;
+      tag.pos = at;
+    }
+  }
+  start_ = AdvanceRaw(at, s.data() + from, n - from, state_->utf8);
+  size_t keep = static_cast<size_t>(p_ - begin_) - n;
+  s.erase(0, n);
+  base_ += n;
+  begin_ = s.data();
+  end_ = begin_ + s.size();
+  p_ = begin_ + keep;
+}
+
+void Scanner::FailAtTag(const OpenTag& tag, const std::string& message) const {
+  if (tag.offset >= base_) Fail(begin_ + (tag.offset - base_), message);
+  throw WfFault{nullptr, message, tag.pos};
+}
+
 // ---- content ---------------------------------------------------------------------------
 
 void Scanner::ScanContent(bool in_entity) {
   std::vector<OpenTag> open;
-  if (!in_entity) ScanStartTag(&open);  // the root element
+  if (!in_entity) {
+    open_ = &open;
+    ScanStartTag(&open);  // the root element
+  }
   for (;;) {
-    if (!in_entity && open.empty()) return;
+    if (!in_entity && open.empty()) {
+      open_ = nullptr;
+      return;
+    }
+    if (!in_entity) Fill();
     if (AtEnd()) {
       if (open.empty()) return;
-      Fail(open.back().at, "element '" + std::string(open.back().name) + "' is not closed" +
-                               (in_entity ? " inside the entity" : ""));
+      FailAtTag(open.back(), "element '" + open.back().name + "' is not closed" +
+                                 (in_entity ? " inside the entity" : ""));
     }
     if (*p_ == '&') {
       ScanReference(false);
@@ -469,7 +681,7 @@ void Scanner::ScanStartTag(std::vector<OpenTag>* open) {
     if (AtEnd()) Fail(at, "start tag of '" + std::string(name) + "' is not closed");
     if (*p_ == '>') {
       ++p_;
-      open->push_back({at, name});
+      open->push_back({OffsetOf(at), std::string(name), TextPosition{0, 0}});
       return;
     }
     if (*p_ == '/') {

@@ -16,12 +16,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text_position.h"
+
 namespace kelp_tool {
 
 struct WfFault {
   const char* at;  // in the text of the scanner that threw
   std::string message;
+  TextPosition pos = {0, 0};  // set instead when that text is no longer at hand
 };
+
+// The pieces of a document read as they come (WfSource in wellformed.h).
+class WfSource;
 
 struct Entity {
   std::string text;  // replacement text, for an internal entity
@@ -61,6 +67,14 @@ class Scanner {
   Scanner(const char* begin, const char* end, WfDocumentState* state)
       : p_(begin), begin_(begin), end_(end), state_(state) {}
 
+  // Reads the document from `source` as it comes, into `buffer`, which holds its first
+  // pieces and which the scanner was made over: the scanner keeps in it the markup it is
+  // reading (whole: a start tag, a comment, the document type declaration) and drops
+  // what lies well behind.
+  void Attach(WfSource* source, std::string* buffer);
+  // Where the first byte of the text at hand lies in the whole document.
+  TextPosition start() const { return start_; }
+
   // wf_document.cpp
   void ScanDocument();
   // Checks the text as an entity's replacement in content: balanced elements, text,
@@ -77,9 +91,20 @@ class Scanner {
 
  private:
   struct OpenTag {
-    const char* at;         // its '<'
-    std::string_view name;  // in the text being read
+    uint64_t offset;  // of its '<', from the start of the text
+    std::string name;
+    TextPosition pos;  // where that is, once the text no longer holds it
   };
+
+  // --- a document read as it comes, in wf_document.cpp
+  // Makes sure the next piece of markup (with the text before it) is all at hand.
+  void Fill();
+  // The end of the piece of markup at `at` in the buffer, after the text before it;
+  // std::string::npos when the buffer does not hold it all yet.
+  size_t TokenEnd(size_t at) const;
+  void Drop(size_t n);
+  uint64_t OffsetOf(const char* at) const { return base_ + static_cast<uint64_t>(at - begin_); }
+  [[noreturn]] void FailAtTag(const OpenTag& tag, const std::string& message) const;
 
   // --- reading, in wf_document.cpp
   [[noreturn]] void Fail(const char* at, const std::string& message) const;
@@ -139,6 +164,12 @@ class Scanner {
   const char* begin_;
   const char* end_;
   WfDocumentState* state_;
+  WfSource* source_ = nullptr;  // null: the whole text is at hand
+  std::string* buffer_ = nullptr;
+  bool exhausted_ = true;
+  uint64_t base_ = 0;                     // the offset of begin_ in the whole text
+  TextPosition start_{1, 1};              // and its place
+  std::vector<OpenTag>* open_ = nullptr;  // the document's open elements
   // The attribute names of the start tag being read, kept to spare an allocation per tag.
   std::vector<std::string_view> attributes_;
   std::unordered_set<std::string_view> attribute_set_;
