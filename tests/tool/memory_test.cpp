@@ -184,6 +184,7 @@ TEST(ToolStreaming, ReadsAPipeManyTimesItsAddressSpace) {
   const Case cases[] = {
       {{"check", "-"}, false, ""},
       {{"check", "-"}, true, ""},
+      {{"check", "--strict", "-"}, false, ""},
       {{"get", "--count", "-", "/records/record[@kind='a']"}, true, ""},
       {{"stats", "-"}, false, "file:          <stdin>\n"},
       {{"compact", "-", "-o", "/dev/null"}, false, ""},
