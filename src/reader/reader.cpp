@@ -137,36 +137,44 @@ namespace {
 
 // The element whose queries answer the reader's: the START_ELEMENT's, or one without
 // attributes on any other event.
-const KelpElement& QueriedElement(const kelp::ReaderCore* core) {
-  static const KelpElement none("");
-  return core && core->event == KelpReader::START_ELEMENT ? core->Element() : none;
+const KelpElement* QueriedElement(const kelp::ReaderCore* core) {
+  if (!core) return nullptr;
+  return core->event == KelpReader::START_ELEMENT ? &core->Element() : &core->NoAttributes();
 }
 
 }  // namespace
 
 int KelpReader::QueryIntAttribute(const char* name, int* out) const {
-  return QueriedElement(core).QueryIntAttribute(name, out);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->QueryIntAttribute(name, out) : static_cast<int>(KELP_NO_ATTRIBUTE);
 }
 int KelpReader::QueryUnsignedAttribute(const char* name, unsigned* out) const {
-  return QueriedElement(core).QueryUnsignedAttribute(name, out);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->QueryUnsignedAttribute(name, out) : static_cast<int>(KELP_NO_ATTRIBUTE);
 }
 int KelpReader::QueryInt64Attribute(const char* name, int64_t* out) const {
-  return QueriedElement(core).QueryInt64Attribute(name, out);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->QueryInt64Attribute(name, out) : static_cast<int>(KELP_NO_ATTRIBUTE);
 }
 int KelpReader::QueryBoolAttribute(const char* name, bool* out) const {
-  return QueriedElement(core).QueryBoolAttribute(name, out);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->QueryBoolAttribute(name, out) : static_cast<int>(KELP_NO_ATTRIBUTE);
 }
 int KelpReader::QueryDoubleAttribute(const char* name, double* out) const {
-  return QueriedElement(core).QueryDoubleAttribute(name, out);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->QueryDoubleAttribute(name, out) : static_cast<int>(KELP_NO_ATTRIBUTE);
 }
 int KelpReader::IntAttribute(const char* name, int fallback) const {
-  return QueriedElement(core).IntAttribute(name, fallback);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->IntAttribute(name, fallback) : fallback;
 }
 double KelpReader::DoubleAttribute(const char* name, double fallback) const {
-  return QueriedElement(core).DoubleAttribute(name, fallback);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->DoubleAttribute(name, fallback) : fallback;
 }
 bool KelpReader::BoolAttribute(const char* name, bool fallback) const {
-  return QueriedElement(core).BoolAttribute(name, fallback);
+  const KelpElement* element = QueriedElement(core);
+  return element ? element->BoolAttribute(name, fallback) : fallback;
 }
 
 bool KelpReader::Skip() { return core && core->Skip(); }

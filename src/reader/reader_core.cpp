@@ -37,7 +37,8 @@ const ptrdiff_t kParseMargin = 4;
 
 }  // namespace
 
-ReaderCore::ReaderCore() : name(&Empty()), value(&Empty()), element_(""), text_("") {
+ReaderCore::ReaderCore()
+    : name(&Empty()), value(&Empty()), element_(""), noAttributes_(""), text_("") {
   // The document keeps room for its longest message when it can; a reader that could
   // not store "Memory allocation failed." is not made at all.
   static const size_t kOutOfMemoryMessage = sizeof("Memory allocation failed.") - 1;
@@ -181,6 +182,7 @@ ReaderCore::Step ReaderCore::EndOfInput() {
       RecordError(&document, KELP_ERROR_DOCUMENT_EMPTY);
       return Fail();
     }
+    --documentIndex;  // it was no document
     phase_ = kFinished;
     return kStopped;
   }

@@ -52,6 +52,8 @@ class ReaderCore {
   // The START_ELEMENT's attributes, in order; they belong to `element_`.
   std::vector<KelpAttribute*> attributes;
   const KelpElement& Element() const { return element_; }
+  // An element without attributes, whose queries answer on every other event.
+  const KelpElement& NoAttributes() const { return noAttributes_; }
 
   // The error state, and the settings every parse step reads.
   KelpDocument document;
@@ -129,6 +131,7 @@ class ReaderCore {
   size_t open_ = 0;            // how many of them are open
 
   KelpElement element_;
+  KelpElement noAttributes_;
   KelpText text_;
   KelpComment comment_;
   KelpUnknown unknown_;
