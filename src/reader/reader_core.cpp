@@ -198,7 +198,7 @@ ReaderCore::Step ReaderCore::EndOfInput() {
 
 ReaderCore::Step ReaderCore::TopLevelStep() {
   before_ = pos_;
-  const char* p = SkipSpace();
+  const char* p = SkipSpace(true);
   if (document.Error()) return Fail();
   if (!p || !*p) return EndOfInput();
   pos_ = Index(p);
@@ -240,7 +240,7 @@ ReaderCore::Step ReaderCore::TopLevelStep() {
 
 ReaderCore::Step ReaderCore::ContentStep() {
   before_ = pos_;
-  const char* p = SkipSpace();
+  const char* p = SkipSpace(false);
   if (document.Error()) return Fail();
   if (!p || !*p) {
     // Content that ends with the input: after white space the end of the input is
@@ -485,13 +485,20 @@ const char* ReaderCore::HoldBytes(size_t* at, size_t count) {
   }
 }
 
-const char* ReaderCore::SkipSpace() {
+const char* ReaderCore::SkipSpace(bool dropSkipped) {
   for (;;) {
     const char* p = SkipWhiteSpace(At(pos_), encoding_);
     if (window_.Ended()) return p;
     // Decided unless the terminator stopped it, or it may stand on the first bytes of
     // a sequence UTF-8 mode skips.
     if (p && *p && (static_cast<unsigned char>(*p) != 0xEF || window_.End() - p >= 3)) return p;
+    if (dropSkipped) {
+      // White space between top-level nodes is no part of any: the window need not
+      // keep it, however long it runs.
+      const char* q = At(pos_);
+      while (IsWhiteSpace(*q)) ++q;
+      pos_ = before_ = Index(q);
+    }
     size_t dropped = 0;
     if (!More(&dropped) && document.Error()) return nullptr;
   }

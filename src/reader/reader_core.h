@@ -96,8 +96,8 @@ class ReaderCore {
   // The same for `count` bytes from *at.
   const char* HoldBytes(size_t* at, size_t count);
   // SkipWhiteSpace from `pos_`, with the window refilled until it is decided: what it
-  // gives for the whole input.
-  const char* SkipSpace();
+  // gives for the whole input. With `dropSkipped` the white space is not kept.
+  const char* SkipSpace(bool dropSkipped);
   // Reads more input, dropping the bytes before `before_` (*dropped: how many; the
   // indices fall by that); false at the end or after a fault (recorded).
   bool More(size_t* dropped);

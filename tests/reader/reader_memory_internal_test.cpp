@@ -102,4 +102,36 @@ TEST(ReaderMemory, ALongTokenGrowsTheWindowToItsSizeOnly) {
   EXPECT_LE(run.largestWindow, 4 * longText);
 }
 
+// White space between documents, however long, is kept by nothing.
+class SpacedDocuments : public kelp::ByteSource {
+ public:
+  size_t Read(char* out, size_t size) override {
+    size_t given = 0;
+    for (; given < size && left_ > 0; ++given, --left_) {
+      const long at = 16 * 1024 * 1024 - left_;
+      out[given] = at < 4 ? "<a/>"[at] : left_ <= 4 ? "<b/>"[4 - left_] : (at % 80 ? ' ' : '\n');
+    }
+    return given;
+  }
+
+ private:
+  long left_ = 16 * 1024 * 1024;
+};
+
+TEST(ReaderMemory, WhiteSpaceBetweenDocumentsIsNotKept) {
+  kelp::ReaderCore reader;
+  reader.chunkSize = 4096;
+  ASSERT_TRUE(reader.Open(std::unique_ptr<kelp::ByteSource>(new SpacedDocuments),
+                          KELP_ENCODING_UNKNOWN, 0));
+  size_t largest = 0;
+  int documents = 0;
+  while (reader.Read()) {
+    largest = std::max(largest, reader.BufferedCapacity());
+    documents += reader.event == KelpReader::END_DOCUMENT;
+  }
+  EXPECT_FALSE(reader.document.Error()) << reader.document.ErrorDesc();
+  EXPECT_EQ(2, documents);
+  EXPECT_LE(largest, 4 * 4096 + 256);
+}
+
 }  // namespace
