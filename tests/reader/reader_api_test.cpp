@@ -55,12 +55,18 @@ TEST(ReaderInput, EveryWayInGivesTheSameEvents) {
     KelpReader byStream;
     ASSERT_TRUE(byStream.Open(stream));
     EXPECT_EQ(expected, Events(&byStream));
+    rewind(stream);
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, stream)) > 0;) bytes.append(buffer, n);
     fclose(stream);
+
+    std::istringstream in(bytes);
+    KelpReader byIstream;
+    byIstream.SetChunkSize(2);
+    ASSERT_TRUE(byIstream.Open(in));
+    EXPECT_EQ(expected, Events(&byIstream));
   }
-  std::istringstream in(kRecords);
-  KelpReader byIstream;
-  ASSERT_TRUE(byIstream.Open(in));
-  EXPECT_EQ(expected, Events(&byIstream));
 }
 
 TEST(ReaderInput, AFileThatCannotBeOpenedIsAnError) {
