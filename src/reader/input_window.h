@@ -27,7 +27,10 @@ class InputWindow {
   // Starts over on `source`, reading `chunk` bytes at a time. False when memory runs out.
   bool Reset(std::unique_ptr<ByteSource> source, size_t chunk) {
     source_ = std::move(source);
-    chunk_ = chunk ? chunk : 1;
+    // So large a chunk could not be had anyway; the bound keeps the sizes below from
+    // overflowing.
+    const size_t largest = SIZE_MAX / 4;
+    chunk_ = chunk ? (chunk < largest ? chunk : largest) : 1;
     size_ = 0;
     base_ = 0;
     ended_ = false;

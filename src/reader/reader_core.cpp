@@ -53,8 +53,9 @@ bool ReaderCore::Open(std::unique_ptr<ByteSource> source, KelpEncoding encoding,
   document.ClearError();
   document.SetTabSize(tabSize);
   document.SetKeepWhiteSpace(keepWhiteSpace);
-  if (!source || !window_.Reset(std::move(source), chunkSize)) {
-    RecordError(&document, error ? error : KELP_ERROR_OUT_OF_MEMORY);
+  const bool opened = source != nullptr;
+  if (!opened || !window_.Reset(std::move(source), chunkSize)) {
+    RecordError(&document, !opened && error ? error : KELP_ERROR_OUT_OF_MEMORY);
     window_.Release();
     phase_ = kFailed;
     return false;

@@ -379,6 +379,14 @@ TEST(ReaderLimits, NestingPastTheLimitFailsAtItsTag) {
   EXPECT_EQ(3 * KELP_MAX_DEPTH + 1, reader.ErrorCol());
 }
 
+TEST(ReaderLimits, AChunkOfNoBytesIsOne) {
+  KelpReader reader;
+  reader.SetChunkSize(0);
+  EXPECT_EQ(1u, reader.ChunkSize());
+  ASSERT_TRUE(reader.OpenMemory(kRecords, strlen(kRecords)));
+  EXPECT_EQ(MemoryEvents(kRecords), Events(&reader));
+}
+
 TEST(ReaderLimits, CloseAndReopenStartAfresh) {
   KelpReader reader;
   EXPECT_FALSE(reader.Read());  // nothing open
