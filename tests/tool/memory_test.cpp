@@ -128,19 +128,32 @@ std::string GzipMember(const std::string& bytes) {
   return out;
 }
 
+// ASCII `text` in UTF-16LE.
+std::string Utf16(const std::string& text) {
+  std::string out;
+  for (char c : text) out += std::string(1, c) + '\0';
+  return out;
+}
+
 // Writes a document of `size` bytes of records into the FIFO `path` as it is read: a
-// head, one block of records again and again, a tail (each compressed on its own when
-// `gzip`), so that nothing of that size is ever held.
+// head, one block of records again and again, a tail (each compressed on its own, or in
+// UTF-16), so that nothing of that size is ever held.
 class RecordsFeeder {
  public:
-  RecordsFeeder(const std::string& path, size_t size, bool gzip) {
+  enum Form { kPlain, kGzip, kUtf16 };
+
+  RecordsFeeder(const std::string& path, size_t size, Form form) {
     std::string head = "<?xml version=\"1.0\"?>\n<records>\n", tail = "</records>\n", block;
     for (int i = 0; block.size() < (256u << 10); ++i)
       block += "<record id=\"" + std::to_string(i) +
                "\" kind=\"a\"><v>text &amp; more</v><w/>"
                "<!-- c --></record>\n";
     size_t blocks = size / block.size();
-    if (gzip) head = GzipMember(head), tail = GzipMember(tail), block = GzipMember(block);
+    if (form == kGzip) head = GzipMember(head), tail = GzipMember(tail), block = GzipMember(block);
+    if (form == kUtf16) {
+      blocks /= 2;  // as many characters
+      head = "\xFF\xFE" + Utf16(head), tail = Utf16(tail), block = Utf16(block);
+    }
     writer_ = std::thread([path, head, tail, block, blocks] {
       int fd = open(path.c_str(), O_WRONLY);
       if (fd < 0) return;
@@ -166,32 +179,38 @@ class RecordsFeeder {
   std::thread writer_;
 };
 
-TEST(ToolStreaming, ReadsAPipeManyTimesItsAddressSpace) {
+TEST(ToolStreaming, ReadsAPipeInBoundedMemory) {
   if (!kCapsWork) GTEST_SKIP() << "address-space caps do not work under sanitizers";
   // A write to a pipe whose reader is gone must fail, not end the test.
   signal(SIGPIPE, SIG_IGN);
-  // The text alone is larger than the cap, and its tree would take ten times the cap.
-  const size_t kInput = 160u << 20;
-  const rlim_t kCap = 96u << 20;
+  // The tree of this input would take about a gigabyte, its text alone 128 MB; the
+  // reader's pass takes a few MB. The cap on the address space (which counts what the
+  // library reserves ahead, not what it uses) keeps a tool that does not stream from
+  // taking the machine's memory; the peak resident size tells.
+  const size_t kInput = 128u << 20;
+  const rlim_t kCap = 512u << 20;
+  const long kMostResidentKb = 48 << 10;
   kelp_test::TempDir dir;
   const std::string fifo = dir.Path("in.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
-    bool gzip;
+    RecordsFeeder::Form form;
     std::string out;  // what standard output begins with
   };
   const Case cases[] = {
-      {{"check", "-"}, false, ""},
-      {{"check", "-"}, true, ""},
-      {{"check", "--strict", "-"}, false, ""},
-      {{"get", "--count", "-", "/records/record[@kind='a']"}, true, ""},
-      {{"stats", "-"}, false, "file:          <stdin>\n"},
-      {{"compact", "-", "-o", "/dev/null"}, false, ""},
+      {{"check", "-"}, RecordsFeeder::kPlain, ""},
+      {{"check", "-"}, RecordsFeeder::kGzip, ""},
+      {{"check", "-"}, RecordsFeeder::kUtf16, ""},
+      {{"check", "--strict", "-"}, RecordsFeeder::kPlain, ""},
+      {{"get", "--count", "-", "/records/record[@kind='a']"}, RecordsFeeder::kGzip, ""},
+      {{"stats", "-"}, RecordsFeeder::kPlain, "file:          <stdin>\n"},
+      {{"compact", "-", "-o", "/dev/null"}, RecordsFeeder::kPlain, ""},
+      {{"compact", "-", "-o", "/dev/null"}, RecordsFeeder::kUtf16, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + (c.gzip ? " (gzip)" : ""));
-    RecordsFeeder feeder(fifo, kInput, c.gzip);
+    SCOPED_TRACE(c.args[0] + " form " + std::to_string(c.form));
+    RecordsFeeder feeder(fifo, kInput, c.form);
     ToolRun run = RunTool(c.args, dir.path(), fifo, "", [kCap] {
       struct rlimit limit = {kCap, kCap};
       setrlimit(RLIMIT_AS, &limit);
@@ -199,6 +218,7 @@ TEST(ToolStreaming, ReadsAPipeManyTimesItsAddressSpace) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.compare(0, c.out.size(), c.out), 0) << run.out;
+    EXPECT_LT(run.peak_rss_kb, kMostResidentKb);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/file_io.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 using kelp_test::ReadPlain;
@@ -39,8 +40,10 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  struct rusage usage = {};
+  wait4(pid, &wstatus, 0, &usage);
   ToolRun run;
+  run.peak_rss_kb = usage.ru_maxrss;
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (output.empty()) {
     run.out = ReadPlain(out_template);

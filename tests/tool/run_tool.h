@@ -10,6 +10,7 @@ struct ToolRun {
   int status;  // exit status, or 128 + the signal that ended it
   std::string out;
   std::string err;
+  long peak_rss_kb = 0;  // the largest resident size it reached
 };
 
 // Runs the tool with `args` in the directory `cwd`, standard input read from the file

@@ -216,6 +216,32 @@ TEST_P(Streamed, GetGivesWhatTheTreeGives) {
 INSTANTIATE_TEST_SUITE_P(Tool, Streamed, ::testing::ValuesIn(kDocs),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Text in UTF-16 is decoded as it comes, and written back in UTF-16 after its mark.
+TEST_F(StreamDir, Utf16IsReadAsItComes) {
+  std::string xml = "<a x='1'>\n  <b>text</b><!--c--><b/>\n</a>\n";
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+  };
+  WritePlain(Path("in.xml"), utf16(xml));
+  WritePlain(Path("utf8.xml"), xml);
+  ToolRun check = Run({"check", "in.xml"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  ToolRun compact = Run({"compact", "in.xml"});
+  EXPECT_EQ(compact.status, 0) << compact.err;
+  EXPECT_EQ(compact.out, utf16(TreeCompact(Path("utf8.xml"))));
+  ToolRun stats = Run({"stats", "in.xml"});
+  EXPECT_EQ(CountLines(stats.out), TreeCounts(Path("utf8.xml")));
+  ToolRun get = Run({"get", "--all", "-n", "in.xml", "//b | //@x"});
+  EXPECT_EQ(get.out, "in.xml:1:4:1\nin.xml:2:3:text\nin.xml:2:22:\n");
+  // An odd last byte is no character: reported where the decoded text stops.
+  WritePlain(Path("odd.xml"), utf16(xml) + "<");
+  ToolRun odd = Run({"check", "odd.xml"});
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_EQ(odd.err.rfind("odd.xml:4:1: error: Error in character encoding.\n", 0), 0u) << odd.err;
+}
+
 // ---- several documents, and errors placed in the whole input ----------------------------
 
 using Positions = StreamDir;

@@ -179,38 +179,59 @@ void InputText::Append(const char* p, size_t n) {
   }
 }
 
-kelp::DecodeResult InputText::Start(KelpEncoding encoding) {
+void InputText::Take(const char* p, size_t n, bool last) {
+  if (!decoder_) {
+    Append(p, n);
+    return;
+  }
+  undecoded_.append(p, n);
+  // UTF-8 takes at most three bytes for two of UTF-16, and no more than a code page's
+  // character takes (but for one byte: three at most).
+  std::string out(undecoded_.size() * 3 + kelp::TextDecoder::kMinRoom, '\0');
+  size_t at = 0;
+  for (;;) {
+    size_t used = 0, written = 0;
+    kelp::TextDecoder::Step step = decoder_->Decode(undecoded_.data() + at, undecoded_.size() - at,
+                                                    last, &out[0], out.size(), &used, &written);
+    Append(out.data(), written);
+    at += used;
+    if (step == kelp::TextDecoder::kEnd) {
+      ended_ = true;  // a U+0000 ends the text, as it ends a decoded load
+      break;
+    }
+    if (step == kelp::TextDecoder::kFault) {
+      SetFault(kEncoding);
+      break;
+    }
+    if ((used == 0 && written == 0) || at == undecoded_.size()) break;
+  }
+  undecoded_.erase(0, at);
+}
+
+void InputText::Start(KelpEncoding encoding) {
   try {
     ReadRaw();
     form_ = kelp::DetectTextForm(raw_.data(), raw_.size(), encoding);
     if (form_.encoding == KELP_FILE_UTF8) {
       form_.mark = raw_.compare(0, 3, kBom) == 0;
       Append(raw_.data(), raw_.size());
-      return kelp::kDecoded;
+      return;
     }
-    // Decoded whole, as a load decodes it: such a text is served as UTF-8.
-    std::string stored;
-    stored.swap(raw_);
-    while (ReadRaw()) stored += raw_;
-    std::string decoded;
-    kelp::DecodeResult result = kelp::DecodeToUtf8(
-        stored.data() + form_.markLength, stored.size() - form_.markLength, form_, &decoded);
-    if (result == kelp::kDecodeNoCodec) {
+    decoder_.reset(new kelp::TextDecoder(form_));
+    if (!decoder_->Usable()) {
+      decoder_.reset();
       form_ = kelp::TextForm();  // read as a code page of one byte a character
-      form_.mark = stored.compare(0, 3, kBom) == 0;
-      Append(stored.data(), stored.size());
-      ended_ = true;
-      return kelp::kDecoded;
+      form_.mark = raw_.compare(0, 3, kBom) == 0;
+      Append(raw_.data(), raw_.size());
+      return;
     }
-    decoded.resize(kelp::NormalizeLineEnds(&decoded[0], decoded.size()));
-    window_.swap(decoded);
-    decoded_ = result == kelp::kDecoded;
-    ended_ = true;
-    return result;
+    // Served as UTF-8, whatever the declaration names.
+    decoded_ = true;
+    size_t mark = std::min(form_.markLength, raw_.size());
+    Take(raw_.data() + mark, raw_.size() - mark, eof_);
   } catch (const std::bad_alloc&) {
     SetFault(kOutOfMemory);
     window_.clear();
-    return kelp::kDecoded;
   }
 }
 
@@ -255,9 +276,11 @@ InputText::int_type InputText::underflow() {
   try {
     if (mark_ > kWindowSlack) Drop(mark_ - kKeepBeforeMark);
     while (!ended_ && ReadRaw()) {
-      Append(raw_.data(), raw_.size());
+      Take(raw_.data(), raw_.size(), false);
       if (window_.size() > served_) break;
     }
+    // What a decoder still holds is a character the end of the input cut.
+    if (decoder_ && eof_ && !ended_ && fault_ == kNoFault) Take(nullptr, 0, true);
     // What follows a NUL byte is read all the same, as a load reads it: a damaged gzip
     // stream or a text over the limit is reported whatever it holds.
     if (ended_) {

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <functional>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class InputText : public std::streambuf {
     kDamaged,      // damaged or cut gzip data
     kReadError,    // reason() says why
     kOutOfMemory,  // the window could not grow
+    kEncoding,     // text that its encoding cannot hold, where the window ends
   };
 
   InputText() = default;
@@ -55,10 +57,9 @@ class InputText : public std::streambuf {
 
   // Reads the start of the input and decides the form its text is in, as a load does
   // with `encoding`. A form other than UTF-8 and single bytes (UTF-16, UTF-32, a code
-  // page of several bytes a character) is read whole and decoded to UTF-8 at once; the
-  // stream then serves the decoded text. kDecodeFault: the text cannot be decoded; the
-  // decoded part is in window() then.
-  kelp::DecodeResult Start(KelpEncoding encoding);
+  // page of several bytes a character) is decoded to UTF-8 piece by piece as it is
+  // read; the stream then serves the decoded text.
+  void Start(KelpEncoding encoding);
   const kelp::TextForm& form() const { return form_; }
   // The stream serves decoded UTF-8, whatever the declaration says.
   bool decoded() const { return decoded_; }
@@ -99,6 +100,9 @@ class InputText : public std::streambuf {
   bool ReadRaw();
   // Appends `raw_` to the window, line ends folded; false once a NUL ended the text.
   void Append(const char* p, size_t n);
+  // The next piece read, decoded when the text is in another form than UTF-8; `last`
+  // once nothing follows.
+  void Take(const char* p, size_t n, bool last);
   void Drop(size_t n);
   void SetFault(Fault fault, const std::string& reason = "");
 
@@ -121,6 +125,8 @@ class InputText : public std::streambuf {
 
   kelp::TextForm form_;
   bool decoded_ = false;
+  std::unique_ptr<kelp::TextDecoder> decoder_;
+  std::string undecoded_;  // the bytes of a character cut at the end of a piece
 
   std::string window_;
   uint64_t window_base_ = 0;  // the offset of window_[0] in the text served

@@ -25,6 +25,14 @@ int ReportLibraryError(const std::string& display, int id) {
 
 int ReportFault(const std::string& display, const InputText& text) {
   switch (text.fault()) {
+    case InputText::kEncoding: {
+      // Reported where the decoded text stops, as a load reports it.
+      KelpDocument doc;
+      doc.SetError(KELP_ERROR_ENCODING, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
+      TextPosition at = text.PositionAt(text.window_base() + text.window().size());
+      PrintDiagnostic(display, at.row, at.col, doc.ErrorDesc(), text.Window());
+      return kExitFailed;
+    }
     case InputText::kTooLarge:
       return ReportLibraryError(display, KELP_ERROR_LOAD_LIMIT);
     case InputText::kDamaged:
@@ -47,15 +55,7 @@ int StreamedInput::Open(const std::string& name, KelpReader* reader, bool progre
   std::string reason;
   if (!text_.Open(name, display_, InputLimit(), progress, &reason))
     return IoError(display_, reason);
-  kelp::DecodeResult decoded = text_.Start(InputEncoding());
-  if (decoded == kelp::kDecodeFault) {
-    // Reported where the decoded text stops, as a load reports it.
-    KelpDocument doc;
-    doc.SetError(KELP_ERROR_ENCODING, nullptr, nullptr, KELP_ENCODING_UNKNOWN);
-    TextPosition at = PositionOf(text_.window(), text_.window().size(), true);
-    PrintDiagnostic(display_, at.row, at.col, doc.ErrorDesc(), &text_.window());
-    return kExitFailed;
-  }
+  text_.Start(InputEncoding());
   // A fault in the first piece is reported before anything is read from it, as a load
   // reads nothing then.
   if (text_.fault() != InputText::kNoFault) return ReportFault(display_, text_);
