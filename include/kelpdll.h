@@ -678,7 +678,8 @@ class KELP_API KelpAttribute : public KelpBase {
 /// The attributes of one element: a circular list in the order they were added, headed
 /// by a sentinel. The set never deletes an attribute; its element does.
 class KELP_API KelpAttributeSet {
-  friend class KelpElement;  // marks the sentinel with its element (namespaces)
+  friend class KelpElement;       // marks the sentinel with its element (namespaces)
+  friend class kelp::ReaderCore;  // walks the list without the checks of Next
 
  public:
   KelpAttributeSet();

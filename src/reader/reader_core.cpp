@@ -276,10 +276,11 @@ ReaderCore::Step ReaderCore::ContentStep() {
   p = HoldBytes(&at, kMarkupLookahead);
   if (!p) return Fail();
   if (p[1] == '/') {
-    p = Hold(&at, EndTagEnd);
-    if (!p) return Fail();
     Level& level = levels_[open_ - 1];
-    const char* end = PastEndTag(p, level.name);
+    const char* end = ParseToken(&at, EndTagEnd,
+                                 [&](const char* start) { return PastEndTag(start, level.name); });
+    if (document.Error()) return Fail();
+    p = At(at);
     if (!end) {
       RecordError(&document, KELP_ERROR_READING_END_TAG, p, &*data_, encoding_);
       return Fail();
@@ -309,7 +310,9 @@ ReaderCore::Step ReaderCore::StartTag(size_t at, int elementDepth) {
   });
   if (!end) return Fail();
   const char* p = At(at);
-  for (KelpAttribute* a = element_.attributeSet.First(); a; a = a->Next()) attributes.push_back(a);
+  // The set's own links: its sentinel ends the list.
+  const KelpAttribute* sentinel = &element_.attributeSet.sentinel;
+  for (KelpAttribute* a = sentinel->next; a != sentinel; a = a->next) attributes.push_back(a);
   hasChild_ = true;  // the parent's, when there is one
   Emit(KelpReader::START_ELEMENT, elementDepth, element_.location, p);
   name = value = &element_.value;
