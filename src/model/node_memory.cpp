@@ -59,7 +59,10 @@ constexpr std::size_t kMinCachedSlabs = 64;    // 4 MiB
 // Past the cache, empty slabs are given back with MADV_FREE, a batch at a time in runs of
 // neighbours, and kept mapped: the system takes their pages when it needs memory, and
 // until then the next large tree writes into them again without faulting a page in.
-constexpr std::size_t kBatchSlabs = 64;  // 4 MiB
+// A large batch makes long runs: each call to the system stops every thread of the
+// process to drop what its TLB holds of them and splits the huge pages its run covers
+// only in part, and the slabs waiting in it serve the next tree as they are.
+constexpr std::size_t kBatchSlabs = 1024;  // 64 MiB
 // Of the cached slabs, each thread keeps up to this many for itself: the next tree it
 // builds writes into memory its own core has in cache, without taking the global lock
 // for every slab. The bound above holds for all the stashes and the shared cache
@@ -79,6 +82,9 @@ struct Slab : SlabFront {
   // whole slab from the system, and a large one takes the slow path a few times a slab.
   char* fresh;
   char* end;
+  // Taken from its thread's stash while that thread's trees fit it: memory its core
+  // has most likely still in cache.
+  bool warm;
 };
 constexpr std::size_t kHeader = (sizeof(Slab) + 63) & ~std::size_t{63};
 
@@ -125,6 +131,9 @@ struct alignas(kLine) Heap {
   pthread_mutex_t stashLock = PTHREAD_MUTEX_INITIALIZER;
   Slab* stash = nullptr;
   std::size_t stashCount = 0;
+  // Whether the stash ran full since it was last empty: the thread's trees are larger
+  // than the stash, and what it holds was freed long before the next tree takes it.
+  bool stashOverflowed = false;
   // The slabs this heap owns: a count of its own, so that threads taking and giving
   // back slabs do not all write one shared counter.
   std::atomic<std::size_t> slabBytes{0};
@@ -315,9 +324,11 @@ void UnstashAllLocked(Heap* heap) {
 // The owner, without the global lock: keeps an empty slab in its thread's stash; false
 // when the stash or all cached slabs together are at their bound.
 bool Stash(Heap* heap, Slab* s) {
-  if (IdleSlabs() >= kMaxCachedSlabs) return false;
+  const bool bounded = IdleSlabs() >= kMaxCachedSlabs;
   pthread_mutex_lock(&heap->stashLock);
-  const bool room = heap->stashCount < kStashSlabs;
+  if (heap->stashCount == 0) heap->stashOverflowed = false;
+  const bool room = !bounded && heap->stashCount < kStashSlabs;
+  if (!room) heap->stashOverflowed = true;
   if (room) {
     s->next = heap->stash;
     heap->stash = s;
@@ -423,6 +434,7 @@ Slab* TakeSlabLocked() {
 
 Slab* NewSlab(Heap* heap, int sizeClass) {
   Slab* s = Unstash(heap);
+  const bool warm = s != nullptr && !heap->stashOverflowed;
   if (!s) {
     Locked hold;
     s = TakeSlabLocked();
@@ -432,8 +444,15 @@ Slab* NewSlab(Heap* heap, int sizeClass) {
   std::size_t blockSize = (static_cast<std::size_t>(sizeClass) + 1) * kGranule;
   char* first = reinterpret_cast<char*>(s) + kHeader;
   char* end = first + (kSlabSize - kHeader) / blockSize * blockSize;
-  new (s) Slab{
-      {heap, nullptr, 0, false}, {nullptr}, blockSize, nullptr, nullptr, sizeClass, first, end};
+  new (s) Slab{{heap, nullptr, 0, false},
+               {nullptr},
+               blockSize,
+               nullptr,
+               nullptr,
+               sizeClass,
+               first,
+               end,
+               warm};
   return s;
 }
 
@@ -447,12 +466,15 @@ bool Extend(Slab* s) {
   std::size_t count = bytes / s->blockSize;
   char* last = at + (count ? count - 1 : 0) * s->blockSize;
   if (last >= s->end) last = s->end - s->blockSize;
-  // Nothing here was written since the slab was taken: for a tree larger than the caches
-  // each of these lines comes from memory, and asking for all of them before the first
-  // store overlaps the waits that the links below, and later the nodes' constructors,
-  // would otherwise take one line after another.
-  const char* end = last + s->blockSize;
-  for (const char* line = LineOf(at); line < end; line += kLine) __builtin_prefetch(line, 1);
+  // A slab from the shared cache, a batch or the system, or from a stash that large trees
+  // overflowed, was last written long ago or by another core: each of these lines comes
+  // from memory, and asking for all of them before the first store overlaps the waits
+  // that the links below, and later the nodes' constructors, would otherwise take one
+  // line after another. In a warm slab the requests would only cost time.
+  if (!s->warm) {
+    const char* end = last + s->blockSize;
+    for (const char* line = LineOf(at); line < end; line += kLine) __builtin_prefetch(line, 1);
+  }
   // In address order, so that a slab is handed out front to back.
   s->free = reinterpret_cast<Block*>(at);
   for (; at != last; at += s->blockSize)
@@ -582,8 +604,15 @@ void* AllocateLarge(std::size_t size) {
   void* raw = nullptr;
   if (size > SIZE_MAX - kHeader || posix_memalign(&raw, kSlabSize, kHeader + size) != 0)
     return nullptr;
-  Slab* s = new (raw) Slab{
-      {&largeBlocks, nullptr, 1, false}, {nullptr}, size, nullptr, nullptr, -1, nullptr, nullptr};
+  Slab* s = new (raw) Slab{{&largeBlocks, nullptr, 1, false},
+                           {nullptr},
+                           size,
+                           nullptr,
+                           nullptr,
+                           -1,
+                           nullptr,
+                           nullptr,
+                           false};
   largeBytes.fetch_add(size, std::memory_order_relaxed);
   return reinterpret_cast<char*>(s) + kHeader;
 }

@@ -10,12 +10,12 @@
 //   lock-free remote list; the owning thread takes those blocks back when it runs short,
 //   so a tree built on one thread and destroyed on another does not make memory grow.
 // - A slab whose blocks are all free goes back to a process-wide cache of 64 MiB. Past
-//   the cache, slabs are given back with MADV_FREE in batches of neighbouring runs and
-//   stay mapped: the system reclaims their pages when it needs memory, and the next
-//   large tree reuses them without faulting them in. A thread that ends hands its slabs
-//   over (the next new thread adopts them) after giving its empty slabs back and
-//   trimming the cache to 4 MiB. ReleaseCached (KelpReleaseMemory) drops every cached
-//   page at once.
+//   the cache, slabs are given back with MADV_FREE in batches of 64 MiB, in runs of
+//   neighbours, and stay mapped: the system reclaims their pages when it needs memory,
+//   and the next large tree reuses them without faulting them in. A thread that ends
+//   hands its slabs over (the next new thread adopts them) after giving its empty slabs
+//   back and trimming the cache to 4 MiB. ReleaseCached (KelpReleaseMemory) drops every
+//   cached page at once.
 // - A fresh slab links its blocks as it hands them out, so a small tree touches a page
 //   or so per size class rather than whole slabs.
 // - Blocks larger than the largest size class are separate allocations with a slab header

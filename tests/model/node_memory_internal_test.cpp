@@ -132,7 +132,7 @@ TEST(NodeMemory, SlabsPastTheCacheGoBackToTheSystemAndAreReusedInPlace) {
   constexpr std::size_t kBlock = 512;
   constexpr std::size_t kBytes = std::size_t{192} << 20;  // three times the cache
   constexpr std::size_t kBlocks = kBytes / kBlock;
-  constexpr long long kKept = (64 + 4 + 8) << 20;  // the cache, one batch, slack
+  constexpr long long kKept = (64 + 64 + 8) << 20;  // the cache, one batch, slack
   std::vector<void*> blocks(kBlocks);
   KelpReleaseMemory();  // what earlier tests left cached
   const long long base = ResidentBytes();
@@ -158,7 +158,7 @@ TEST(NodeMemory, SlabsPastTheCacheGoBackToTheSystemAndAreReusedInPlace) {
     }
     for (void* p : blocks) nm::Free(p);
     nm::Usage u = nm::CurrentUsage();
-    EXPECT_LE(u.cachedBytes, std::size_t{68} << 20);
+    EXPECT_LE(u.cachedBytes, std::size_t{128} << 20);
     EXPECT_LE(u.slabBytes, std::size_t{4} << 20);
     EXPECT_GE(u.cachedBytes + u.releasedBytes, kBytes - (std::size_t{4} << 20));
     if (base >= 0) {

@@ -143,7 +143,7 @@ TEST(NodeMemoryThreads, ReleasingMemoryReachesOtherThreads) {
     std::unique_lock<std::mutex> hold(m);
     changed.wait(hold, [&] { return idle == kThreads; });
     EXPECT_GT(nm::CurrentUsage().cachedBytes, std::size_t{1} << 20);
-    EXPECT_LE(nm::CurrentUsage().cachedBytes, std::size_t{68} << 20);
+    EXPECT_LE(nm::CurrentUsage().cachedBytes, std::size_t{128} << 20);
     KelpReleaseMemory();
     EXPECT_EQ(nm::CurrentUsage().cachedBytes, 0u);
     released = true;
