@@ -86,6 +86,40 @@ TEST(StrictStream, LargeDocumentsGiveTheVerdictsOfTheWholeText) {
   ExpectSameVerdict(doctype, "a document type declaration");
 }
 
+// UTF-8 `text` (of characters below U+10000) in UTF-16LE after its mark.
+std::string Utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned code = c;
+    size_t n = 1;
+    if (c >= 0xE0)
+      code = c & 0x0F, n = 3;
+    else if (c >= 0xC0)
+      code = c & 0x1F, n = 2;
+    for (size_t k = 1; k < n; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out += static_cast<char>(code & 0xFF);
+    out += static_cast<char>(code >> 8);
+    i += n;
+  }
+  return out;
+}
+
+TEST(StrictStream, LargeUtf16DocumentsGiveTheVerdictsOfTheWholeText) {
+  std::string records = Records(3u << 20, "\n");
+  ExpectSameVerdict(Utf16(records + "</records>\n"), "well-formed");
+  ExpectSameVerdict(Utf16(records + "</records>\n") + "<", "an odd last byte");
+  ExpectSameVerdict(Utf16(records + "<a></b></records>"), "a mismatched end tag");
+  // A fault of the scan early and one of the encoding late: the encoding's is reported,
+  // as the whole text is decoded before it is scanned.
+  ExpectSameVerdict(Utf16("<records><a></b>" + records.substr(40) + "</records>") + "\x00\xDC",
+                    "an unpaired surrogate at the end");
+  std::string middle = Utf16(records);
+  middle.insert(middle.size() / 2 & ~size_t{1}, "\x00\xD8");
+  ExpectSameVerdict(middle + Utf16("</records>").substr(2), "an unpaired surrogate inside");
+}
+
 void Walk(const std::string& dir, std::vector<std::string>* files) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;

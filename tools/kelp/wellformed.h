@@ -56,9 +56,9 @@ bool CheckWellFormed(const std::string& text, WellFormedError* error,
                      WfEncoding encoding = WfEncoding::kByDeclaration);
 
 // The same for a document read from `source` as it comes: memory holds the markup being
-// read and a little text before it, not the document (but for a text in UTF-16,
-// UTF-32 or a code page of several bytes a character, decoded whole first). The same
-// verdicts, messages and positions.
+// read and a little text before it, not the document; text in UTF-16, UTF-32 or a code
+// page of several bytes a character is decoded as it comes. The same verdicts, messages
+// and positions.
 bool CheckWellFormedStream(WfSource* source, WellFormedError* error,
                            WfEncoding encoding = WfEncoding::kByDeclaration);
 

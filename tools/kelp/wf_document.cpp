@@ -138,50 +138,6 @@ bool CheckWellFormed(const std::string& stored, WellFormedError* error, WfEncodi
   }
 }
 
-bool CheckWellFormedStream(WfSource* source, WellFormedError* error, WfEncoding encoding) {
-  // Enough of the start to tell the form and read the declaration.
-  std::string buffer, piece;
-  bool more = true;
-  while (buffer.size() < (64u << 10) && (more = source->Next(&piece))) buffer += piece;
-  kelp::TextForm form =
-      kelp::DetectTextForm(buffer.data(), buffer.size(), LibraryEncoding(encoding));
-  if (form.encoding != KELP_FILE_UTF8) {
-    // Decoded whole, as the load decodes it.
-    while (more && (more = source->Next(&piece))) buffer += piece;
-    if (CheckWellFormed(buffer, error, encoding)) return true;
-    std::string shown = TextAsUtf8(buffer, encoding);
-    error->context = shown;
-    error->context.resize(kelp::NormalizeLineEnds(&error->context[0], error->context.size()));
-    error->context_start = TextPosition{1, 1};
-    return false;
-  }
-  WfDocumentState state;
-  if (encoding != WfEncoding::kByDeclaration) {
-    state.utf8 = encoding == WfEncoding::kUtf8;
-    state.encoding_imposed = true;
-  }
-  Scanner scanner(buffer.data(), buffer.data() + buffer.size(), &state);
-  if (more) scanner.Attach(source, &buffer);
-  try {
-    scanner.ScanDocument();
-    return true;
-  } catch (const WfFault& fault) {
-    TextPosition at = fault.pos;
-    if (fault.at) {
-      at = PositionFrom(buffer, static_cast<size_t>(fault.at - buffer.data()), scanner.start(),
-                        state.utf8);
-    }
-    error->row = at.row;
-    error->col = at.col;
-    error->message = fault.message;
-    // Folded as the load folds line ends; a CR LF is never cut in two at the start.
-    error->context = buffer;
-    error->context.resize(kelp::NormalizeLineEnds(&error->context[0], error->context.size()));
-    error->context_start = scanner.start();
-    return false;
-  }
-}
-
 std::string TextAsUtf8(const std::string& stored, WfEncoding encoding) {
   kelp::TextForm form =
       kelp::DetectTextForm(stored.data(), stored.size(), LibraryEncoding(encoding));
@@ -827,6 +783,158 @@ void Scanner::ScanEntityAttributeText() {
     } else {
       SkipChar();
     }
+  }
+}
+
+// ---- the scan of a document read as it comes ---------------------------------------------
+
+namespace {
+
+// The pieces of a text in UTF-16, UTF-32 or a code page of several bytes a character,
+// decoded to UTF-8 as they come, every character kept (U+0000 is one more fault to the
+// scan). It counts where the decoded text has got to and keeps its last lines, for a
+// text that its encoding cannot hold, which is reported where the decoded text stops.
+class DecodingSource : public WfSource {
+ public:
+  DecodingSource(WfSource* raw, const kelp::TextForm& form, std::string first, bool more)
+      : raw_(raw), decoder_(form, true), pending_(std::move(first)), more_(more) {
+    pending_.erase(0, std::min(form.markLength, pending_.size()));
+  }
+  bool Usable() const { return decoder_.Usable(); }
+
+  bool Next(std::string* piece) override {
+    while (!done_) {
+      if (more_ && pending_.size() < kPiece) {
+        std::string next;
+        more_ = raw_->Next(&next);
+        pending_ += next;
+      }
+      std::string out(pending_.size() * 3 + kelp::TextDecoder::kMinRoom, '\0');
+      size_t used = 0, written = 0;
+      kelp::TextDecoder::Step step = decoder_.Decode(pending_.data(), pending_.size(), !more_,
+                                                     &out[0], out.size(), &used, &written);
+      pending_.erase(0, used);
+      out.resize(written);
+      if (step != kelp::TextDecoder::kMore) {
+        fault_ = step == kelp::TextDecoder::kFault;
+        done_ = true;
+      } else if (!more_ && used == 0 && written == 0) {
+        done_ = true;
+      }
+      if (!out.empty()) {
+        Keep(out);
+        piece->swap(out);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Drain() {
+    std::string piece;
+    while (Next(&piece)) {
+    }
+  }
+  bool fault() const { return fault_; }
+  TextPosition end() const { return AdvanceRaw(tail_start_, tail_.data(), tail_.size(), true); }
+  const std::string& tail() const { return tail_; }
+  TextPosition tail_start() const { return tail_start_; }
+
+ private:
+  static const size_t kPiece = 64u << 10;
+
+  void Keep(const std::string& piece) {
+    tail_ += piece;
+    if (tail_.size() < 4 * kPiece) return;
+    size_t drop = tail_.size() - kPiece;
+    if (tail_[drop - 1] == '\r' && tail_[drop] == '\n') ++drop;  // a line end is one
+    tail_start_ = AdvanceRaw(tail_start_, tail_.data(), drop, true);
+    tail_.erase(0, drop);
+  }
+
+  WfSource* raw_;
+  kelp::TextDecoder decoder_;
+  std::string pending_;
+  bool more_;
+  bool done_ = false, fault_ = false;
+  std::string tail_;
+  TextPosition tail_start_{1, 1};
+};
+
+// The fault `fault` of `scanner` over `buffer`, with the text around it.
+void Report(const WfFault& fault, const Scanner& scanner, const std::string& buffer, bool utf8,
+            WellFormedError* error) {
+  TextPosition at = fault.pos;
+  if (fault.at) {
+    at = PositionFrom(buffer, static_cast<size_t>(fault.at - buffer.data()), scanner.start(), utf8);
+  }
+  error->row = at.row;
+  error->col = at.col;
+  error->message = fault.message;
+  // Folded as the load folds line ends; a CR LF is never cut in two at the start.
+  error->context = buffer;
+  error->context.resize(kelp::NormalizeLineEnds(&error->context[0], error->context.size()));
+  error->context_start = scanner.start();
+}
+
+}  // namespace
+
+bool CheckWellFormedStream(WfSource* source, WellFormedError* error, WfEncoding encoding) {
+  // Enough of the start to tell the form and read the declaration.
+  std::string buffer, piece;
+  bool more = true;
+  while (buffer.size() < (64u << 10) && (more = source->Next(&piece))) buffer += piece;
+  kelp::TextForm form =
+      kelp::DetectTextForm(buffer.data(), buffer.size(), LibraryEncoding(encoding));
+  WfDocumentState state;
+  if (form.encoding != KELP_FILE_UTF8) {
+    DecodingSource decoded(source, form, buffer, more);
+    if (!decoded.Usable()) {
+      // A code page iconv does not know: the text is scanned as it is stored.
+      while (more && (more = source->Next(&piece))) buffer += piece;
+      return CheckWellFormed(buffer, error, encoding);
+    }
+    state.decoded_from = EncodingFamily(form);
+    state.decoded_mark = form.mark;
+    std::string text;
+    while (text.size() < (64u << 10) && decoded.Next(&piece)) text += piece;
+    Scanner scanner(text.data(), text.data() + text.size(), &state);
+    scanner.Attach(&decoded, &text);
+    bool scanned = true;
+    try {
+      scanner.ScanDocument();
+    } catch (const WfFault& fault) {
+      scanned = false;
+      Report(fault, scanner, text, state.utf8, error);
+    }
+    // The whole text is decoded before it is scanned: a fault of its encoding, anywhere,
+    // is what is reported.
+    decoded.Drain();
+    if (decoded.fault()) {
+      TextPosition at = decoded.end();
+      error->row = at.row;
+      error->col = at.col;
+      error->message = "the text is not valid " + EncodingFamily(form) + " here";
+      error->context = decoded.tail();
+      error->context.resize(kelp::NormalizeLineEnds(&error->context[0], error->context.size()));
+      error->context_start = decoded.tail_start();
+      return false;
+    }
+    return scanned;
+  }
+  // Text kept as stored is read as the caller says, whatever its declaration names.
+  if (encoding != WfEncoding::kByDeclaration) {
+    state.utf8 = encoding == WfEncoding::kUtf8;
+    state.encoding_imposed = true;
+  }
+  Scanner scanner(buffer.data(), buffer.data() + buffer.size(), &state);
+  if (more) scanner.Attach(source, &buffer);
+  try {
+    scanner.ScanDocument();
+    return true;
+  } catch (const WfFault& fault) {
+    Report(fault, scanner, buffer, state.utf8, error);
+    return false;
   }
 }
 
