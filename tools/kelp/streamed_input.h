@@ -68,7 +68,7 @@ class StreamedInput {
   std::vector<TrailTag> open_;
   size_t depth_ = 0;
   bool empty_open_ = false;  // the last event began an empty element
-  TrailTag popped_;          // the element the current END_ELEMENT closed
+  TrailTag popped_{std::string(), std::string::npos, 0, 0};  // what END_ELEMENT closed
   // The documents read to their end, and where the next one began.
   int documents_ = 0;
   uint64_t doc_start_ = 0;
