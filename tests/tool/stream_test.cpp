@@ -451,6 +451,23 @@ TEST_F(Split, AFaultKeepsThePartsWrittenAndNamesTheLast) {
       << none.err;
 }
 
+TEST_F(Split, PartsKeepTheSourcesMarkAndEncoding) {
+  // A UTF-8 mark, and a single-byte encoding whose references stay as they were read.
+  WritePlain(Path("bom.xml"), "\xEF\xBB\xBF<a><b>caf\xC3\xA9</b></a>");
+  WritePlain(Path("latin.xml"),
+             "<?xml version='1.0' encoding='ISO-8859-1'?><a><b>&#x263A; caf\xE9</b></a>");
+  for (const char* path : {"/a/b", "/a/b[.. or not(..)]"}) {
+    SCOPED_TRACE(path);
+    ToolRun bom = Run({"split", path, "bom.xml", "-o", "m%d.xml"});
+    EXPECT_EQ(bom.status, 0) << bom.err;
+    EXPECT_EQ(ReadPlain(Path("m1.xml")), "\xEF\xBB\xBF<b>caf\xC3\xA9</b>\n");
+    ToolRun latin = Run({"split", path, "latin.xml", "-o", "l%d.xml"});
+    EXPECT_EQ(latin.status, 0) << latin.err;
+    EXPECT_EQ(ReadPlain(Path("l1.xml")),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<b>&#x263A; caf\xE9</b>\n");
+  }
+}
+
 TEST_F(Split, OneDocumentAfterAnotherEachWithItsOwnDeclaration) {
   WritePlain(Path("in.xml"),
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><x>1</x></r>\n"

@@ -94,9 +94,16 @@ struct Prolog {
 
 class PartWriter {
  public:
-  PartWriter(const PartNames& names, const kelp::TextForm& form, bool compact,
-             const std::string& display)
-      : names_(names), form_(form), compact_(compact), display_(display) {}
+  // For a source found in `form`, its text read with `encoding`; `bom` when it began
+  // with a UTF-8 byte-order mark.
+  PartWriter(const PartNames& names, const kelp::TextForm& form, KelpEncoding encoding, bool bom,
+             bool compact, const std::string& display)
+      : names_(names),
+        form_(form),
+        encoding_(encoding),
+        bom_(bom),
+        compact_(compact),
+        display_(display) {}
 
   // Writes `element` (taken over) as the next part, with the namespace declarations
   // `namespaces` (name, value) added where it lacks them. kExitOk, or the failure
@@ -105,7 +112,17 @@ class PartWriter {
             const std::vector<std::pair<std::string, std::string>>& namespaces) {
     KelpDocument part;
     part.SetFileEncoding(form_.encoding, form_.mark, form_.codePage.c_str());
-    if (prolog.declaration) part.LinkEndChild(prolog.declaration->Clone());
+    // Parsed from the source's start, so that the part settles its encoding (and so
+    // what the writer escapes) and its byte-order mark as the source did.
+    std::string start = bom_ ? "\xEF\xBB\xBF" : "";
+    if (prolog.declaration) start << *prolog.declaration;
+    start += "<r/>";
+    part.Parse(start.c_str(), nullptr, encoding_);
+    if (part.RootElement()) part.RemoveChild(part.RootElement());
+    if (part.Error() || (prolog.declaration && !part.FirstChild())) {
+      part.Clear();
+      if (prolog.declaration) part.LinkEndChild(prolog.declaration->Clone());
+    }
     if (!prolog.doctype.empty()) {
       KelpUnknown* doctype = new KelpUnknown;
       doctype->SetValue(prolog.doctype);
@@ -142,6 +159,8 @@ class PartWriter {
  private:
   const PartNames& names_;
   kelp::TextForm form_;
+  KelpEncoding encoding_;
+  bool bom_;
   bool compact_;
   std::string display_;
   long long written_ = 0;
@@ -178,7 +197,7 @@ int SplitTree(const std::string& file, const KelpPath& path, const PartNames& na
   form.encoding = doc.FileEncoding();
   form.mark = doc.FileEncodingMark();
   form.codePage = doc.FileCodePage();
-  PartWriter writer(names, form, compact, info.display);
+  PartWriter writer(names, form, InputEncoding(), doc.UseBom(), compact, info.display);
   for (const KelpMatch& match : matches) {
     const KelpElement* element = match.attribute ? nullptr : match.node->ToElement();
     if (!element) continue;
@@ -215,7 +234,9 @@ int SplitStreamed(const std::string& file, PathStream* stream, const std::string
   StreamedInput in;
   int status = in.Open(file, &reader);
   if (status != kExitOk) return status;
-  PartWriter writer(names, in.text().form(), compact, in.display());
+  const kelp::TextForm& form = in.text().form();
+  PartWriter writer(names, form, in.text().decoded() ? KELP_ENCODING_UTF8 : InputEncoding(),
+                    form.encoding == KELP_FILE_UTF8 && form.mark, compact, in.display());
   Prolog prolog;
   // The namespace declarations of the open elements, with the depth each was made at.
   struct Declared {
