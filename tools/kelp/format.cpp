@@ -158,12 +158,18 @@ int RunCompact(const Arguments& args) {
     ran = true;
     try {
       CompactEvents out(form, start, encoding, put);
-      bool ok = out.Begin();
-      while (ok && in.Next()) ok = out.Write(reader);
+      // The mark goes out with the first node, so that input that fails before it
+      // writes nothing at all.
+      bool ok = true, begun = false;
+      while (ok && in.Next()) {
+        if (!begun) ok = out.Begin(), begun = true;
+        if (ok) ok = out.Write(reader);
+      }
       if (ok) {
         input_status = in.Finish();
         if (input_status != kExitOk) return false;
-        ok = out.WriteTail(in.Tail()) && out.End();
+        if (!begun) ok = out.Begin();
+        ok = ok && out.WriteTail(in.Tail()) && out.End();
       }
       if (!ok && !out.encodable()) {
         input_status = ReportUnencodable(in.display(), form.encoding, form.codePage.c_str());
