@@ -170,6 +170,7 @@ ReaderCore::Step ReaderCore::StartDocument() {
   encoding_ = given_;
   if (encoding_ == KELP_ENCODING_UNKNOWN && IsByteOrderMark(p)) encoding_ = KELP_ENCODING_UTF8;
   markupRead_ = false;
+  textRead_ = false;
   open_ = 0;
   phase_ = kTopLevel;
   return kNextStep;
@@ -178,8 +179,10 @@ ReaderCore::Step ReaderCore::StartDocument() {
 ReaderCore::Step ReaderCore::EndOfInput() {
   if (!markupRead_) {
     // White space alone after the last document is no document of its own; an input
-    // without markup is an empty document, as a parse of it is.
-    if (documentIndex == 0) {
+    // without markup is an empty document, as a parse of it is. A text token makes the
+    // tail a document even when its value is blank ("&#32;"): the parse that reads it
+    // finds no markup there and fails.
+    if (documentIndex == 0 || textRead_) {
       RecordError(&document, KELP_ERROR_DOCUMENT_EMPTY);
       return Fail();
     }
@@ -220,6 +223,7 @@ ReaderCore::Step ReaderCore::TopLevelStep() {
     }
     const size_t textAt = Index(p);
     pos_ = Index(end);
+    textRead_ = true;
     if (IsBlank(text_.value)) return kNextStep;
     if (!*end && !markupRead_) {
       // Text alone makes no document.

@@ -122,6 +122,7 @@ class ReaderCore {
   bool started_ = false;  // a document of this input has begun
   int pendingDepth_ = 0;
   bool markupRead_ = false;  // the document has markup before the current place
+  bool textRead_ = false;    // it has a text token, though perhaps a blank one, before it
   bool hasChild_ = false;    // the innermost open element has a child so far
   bool pendingEnd_ = false;  // an empty element's END_ELEMENT comes next
   bool rootEnded_ = false;   // the document's END_DOCUMENT comes next

@@ -217,11 +217,12 @@ TEST(ReaderDocuments, WhatFollowsTheLastRoot) {
     int error;
   } const cases[] = {
       {"<a/>", 1, 0},
-      {"<a/>\n\n  \t", 1, 0},                              // white space: no document
-      {"<a/>\n<!-- tail -->\n", 2, 0},                     // a document without a root
-      {"<a/>\ntail", 1, KELP_ERROR_DOCUMENT_EMPTY},        // text alone
-      {"<a/>\n<b>", 1, KELP_ERROR_READING_ELEMENT_VALUE},  // cut off
-      {"\xEF\xBB\xBF<a/>\xEF\xBB\xBF<b/>", 2, 0},          // a byte-order mark each
+      {"<a/>\n\n  \t", 1, 0},                               // white space: no document
+      {"<a/>\n<!-- tail -->\n", 2, 0},                      // a document without a root
+      {"<a/>\ntail", 1, KELP_ERROR_DOCUMENT_EMPTY},         // text alone
+      {"<a/>\r\n&#32;\r\n", 1, KELP_ERROR_DOCUMENT_EMPTY},  // text that spells a space
+      {"<a/>\n<b>", 1, KELP_ERROR_READING_ELEMENT_VALUE},   // cut off
+      {"\xEF\xBB\xBF<a/>\xEF\xBB\xBF<b/>", 2, 0},           // a byte-order mark each
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

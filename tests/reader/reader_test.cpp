@@ -58,6 +58,7 @@ const char* const kDocuments[] = {
     "<?xml version=\"1.0\" foo=\"b>r\" standalone=yes ?><a/>",
     "<?XML VERSION='1.0'?><a/>",
     "<?xml version=\"&#x;\"?><a/>",
+    "<a/>\n&#32;<!-- a blank text, then markup: a document -->",
 };
 
 // Inputs that fail, each somewhere else.
@@ -82,6 +83,8 @@ const char* const kFailures[] = {
     "<a>\n<b>\n</c>",
     "<a/>\n<b>",
     "<a/>trailing text",
+    "<a/>\n&#32;\n",  // a text whose value is blank is still text, not white space
+    "<a/>&#10;&#9;",
     "<a><?xml version=1\"></a>",
     "<a><?xml version></a>",
     "<a><?xml version='1' encoding=\"x?></a>",
