@@ -347,6 +347,53 @@ KelpParsingData::KelpParsingData(const char* start, int _tabsize, int row, int c
 }
 
 void KelpParsingData::StampAnySpan(const char* now, KelpEncoding encoding) {
+  if (!StampTwoBlocks(now, encoding)) StampWalk(now, encoding);
+}
+
+// StampShortSpan over two blocks, with masks of 32 bits.
+inline bool KelpParsingData::StampTwoBlocks(const char* now, KelpEncoding encoding) {
+#if defined(__SSE2__)
+  const uintptr_t span = static_cast<uintptr_t>(now - stamp);
+  if (span - 17 >= 16 || (reinterpret_cast<uintptr_t>(stamp) & 4095) > 4096 - 32 || tabsize < 1 ||
+      kelp::underMemoryChecker)
+    return false;
+  const bool utf8 = encoding == KELP_ENCODING_UTF8;
+  const __m128i v = kelp::LoadBlock(stamp);
+  const __m128i w = kelp::LoadBlock(stamp + 16);
+  const uint32_t inSpan = 0xFFFFFFFFu >> (32 - span);
+  const uint32_t specials =
+      (kelp::SpecialBytes(v, utf8) | kelp::SpecialBytes(w, utf8) << 16) & inSpan;
+  if (specials) {
+    const unsigned at = static_cast<unsigned>(__builtin_ctz(specials));
+    const uint32_t lf = kelp::LineFeeds(v) | kelp::LineFeeds(w) << 16;
+    if ((lf & inSpan) != 1u << at) return false;
+    // Shifted in two steps, as `at` may be 31.
+    const uint32_t after = (specials >> at) >> 1;
+    unsigned indent = 0;
+    if (after) {
+      const __m128i tab = _mm_set1_epi8('\t');
+      const uint32_t tabs = Mask(_mm_cmpeq_epi8(v, tab)) | Mask(_mm_cmpeq_epi8(w, tab)) << 16;
+      if ((after & (after + 1)) || (after & ~((tabs >> at) >> 1))) return false;
+      indent = static_cast<unsigned>(__builtin_ctz(~after));
+    } else if (at + 1 == span && *now == '\r') {
+      return false;  // LF CR: one break, for the full rules
+    }
+    cursor.row = Stored(static_cast<int64_t>(cursor.row) + 1);
+    cursor.col = Stored(static_cast<int64_t>(indent) * tabsize +
+                        static_cast<int64_t>(span - 1 - at - indent));
+  } else {
+    cursor.col = Stored(static_cast<int64_t>(cursor.col) + static_cast<int64_t>(span));
+  }
+  stamp = now;
+  return true;
+#else
+  (void)now;
+  (void)encoding;
+  return false;
+#endif
+}
+
+__attribute__((noinline)) void KelpParsingData::StampWalk(const char* now, KelpEncoding encoding) {
   assert(now);
   // Counting is off, or the stamp is not ahead of the last one: nothing moves.
   if (tabsize < 1 || now <= stamp) return;

@@ -68,7 +68,13 @@ class KelpParsingData {
   // Most stamps follow the last one by a few bytes, often with one line break: those
   // are counted here, inline, and false is returned for everything else.
   bool StampShortSpan(const char* now, KelpEncoding encoding);
+  // The same for spans of 17 to 32 bytes (the bytes from a start tag's last attribute
+  // over a line break to the next tag, or the lines of attributes an indent begins),
+  // then the full walk. Out of line, with few registers, so that the spans it takes
+  // never pay for the walk's setup.
   void StampAnySpan(const char* now, KelpEncoding encoding);
+  bool StampTwoBlocks(const char* now, KelpEncoding encoding);
+  void StampWalk(const char* now, KelpEncoding encoding);
 
   KelpCursor cursor;
   const char* stamp;
