@@ -1423,7 +1423,9 @@ class KELP_API KelpReader {
   KelpElement* ReadElement();
 
   /// The first error of the reading, as on KelpDocument; rows and columns from 1, 0 for
-  /// none, counted as Row() and Column() are.
+  /// none, counted as Row() and Column() are. A fault of the input itself (a damaged
+  /// gzip stream, bytes that are no character) is the error where the reading reaches
+  /// it, after the events of every token wholly before it, whatever the chunk size.
   ///@{
   bool Error() const;
   int ErrorId() const;

@@ -149,6 +149,8 @@ bool ReaderCore::ReadStep() {
 
 ReaderCore::Step ReaderCore::StartDocument() {
   before_ = pos_;
+  // A fault met here is counted from this document's first byte, not the last one's.
+  data_.reset();
   // A byte-order mark is looked for at the document's first byte.
   size_t at = pos_;
   const char* p = HoldBytes(&at, 3);
@@ -164,7 +166,6 @@ ReaderCore::Step ReaderCore::StartDocument() {
   }
   if (started_) ++documentIndex;
   started_ = true;
-  data_.reset();
   data_.emplace(p, tabSize, 0, 0);
   data_->SetDocument(&document);
   encoding_ = given_;
@@ -425,6 +426,11 @@ bool ReaderCore::More(size_t* dropped) {
   // The bytes before this step are done with; the tracker is brought up to them so
   // that it needs none of what is dropped.
   const size_t keep = before_;
+  // A fault of the input is the reading's error once the reading needs a byte past the
+  // text before it, and not as soon as the window reaches it: every token that lies
+  // wholly before the fault is read as it would be if the input went on, so that the
+  // events and the error do not depend on how the input was cut into chunks.
+  const bool faulted = window_.Ended() && window_.Fault();
   if (data_) Stamp(At(keep));
   const intptr_t from = reinterpret_cast<intptr_t>(At(keep));
   const bool read = window_.More(keep);
@@ -432,10 +438,8 @@ bool ReaderCore::More(size_t* dropped) {
   pos_ -= keep;
   before_ = 0;
   *dropped = keep;
-  // A fault of the input is the reading's error as soon as the window ends with it,
-  // before any token is parsed against the cut text. Text that is no character fails
-  // where the decoded text ends, as a load reports it.
-  if (window_.Ended() && window_.Fault()) {
+  // Text that is no character fails where the decoded text ends, as a load reports it.
+  if (faulted) {
     if (window_.Fault() != KELP_ERROR_ENCODING) {
       RecordError(&document, window_.Fault());
     } else if (data_) {
@@ -452,7 +456,7 @@ bool ReaderCore::More(size_t* dropped) {
 
 template <typename Finder, typename Parse>
 const char* ReaderCore::ParseToken(size_t* at, Finder finder, Parse parse) {
-  if (!window_.Ended()) {
+  if (!InputEnds()) {
     // Most tokens lie well inside the window: a parse that ends short of its end never
     // met the terminator, so it read what it would read in the whole input.
     const KelpParsingData::Place place = data_->Saved();
@@ -476,27 +480,29 @@ template <typename Finder>
 const char* ReaderCore::Hold(size_t* at, Finder finder) {
   for (;;) {
     const char* p = At(*at);
-    if (window_.Ended() || finder(p)) return document.Error() ? nullptr : p;
+    if (InputEnds() || finder(p)) return document.Error() ? nullptr : p;
     size_t dropped = 0;
-    More(&dropped);
+    const bool read = More(&dropped);
     *at -= dropped;
+    if (!read && document.Error()) return nullptr;
   }
 }
 
 const char* ReaderCore::HoldBytes(size_t* at, size_t count) {
   for (;;) {
     const char* p = At(*at);
-    if (window_.Ended() || window_.Size() - *at >= count) return document.Error() ? nullptr : p;
+    if (InputEnds() || window_.Size() - *at >= count) return document.Error() ? nullptr : p;
     size_t dropped = 0;
-    More(&dropped);
+    const bool read = More(&dropped);
     *at -= dropped;
+    if (!read && document.Error()) return nullptr;
   }
 }
 
 const char* ReaderCore::SkipSpace(bool dropSkipped) {
   for (;;) {
     const char* p = SkipWhiteSpace(At(pos_), encoding_);
-    if (window_.Ended()) return p;
+    if (InputEnds()) return p;
     // Decided unless the terminator stopped it, or it may stand on the first bytes of
     // a sequence UTF-8 mode skips.
     if (p && *p && (static_cast<unsigned char>(*p) != 0xEF || window_.End() - p >= 3)) return p;
@@ -515,10 +521,11 @@ const char* ReaderCore::SkipSpace(bool dropSkipped) {
 bool ReaderCore::MarkupFollows(size_t at) {
   for (;;) {
     if (strchr(At(at), '<')) return true;
-    if (window_.Ended()) return false;
+    if (InputEnds()) return false;
     size_t dropped = 0;
-    More(&dropped);
+    const bool read = More(&dropped);
     at -= dropped;
+    if (!read && document.Error()) return false;  // the fault is the error
   }
 }
 

@@ -99,11 +99,15 @@ class ReaderCore {
   // gives for the whole input. With `dropSkipped` the white space is not kept.
   const char* SkipSpace(bool dropSkipped);
   // Reads more input, dropping the bytes before `before_` (*dropped: how many; the
-  // indices fall by that); false at the end or after a fault (recorded).
+  // indices fall by that); false at the end, and when the window already ended with a
+  // fault of the input, which it then records.
   bool More(size_t* dropped);
   // True when a '<' stands at index `at` or after it in the rest of the input.
   bool MarkupFollows(size_t at);
 
+  // True when the window's terminator is the end of the input: it ended, and not with a
+  // fault, which is reported only when the reading needs more (More).
+  bool InputEnds() const { return window_.Ended() && !window_.Fault(); }
   size_t Index(const char* p) const { return static_cast<size_t>(p - window_.Begin()); }
   char* At(size_t index) const { return window_.Begin() + index; }
   void Stamp(const char* p);

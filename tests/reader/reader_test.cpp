@@ -10,6 +10,7 @@
 
 #include "kelpdll.h"
 #include "reader/reader_events.h"
+#include "support/wide_text.h"
 
 namespace {
 
@@ -155,6 +156,47 @@ TEST(Reader, TabSizeCountsColumnsAsTheTree) {
       options.tabSize = tabs;
       ExpectAsTree("\t<a>\n\t\t<b\tc='1'>\tx</b>\n</a>", options);
     }
+}
+
+// Input whose encoding fails partway: the tokens that lie wholly before the fault are
+// read as if the input went on, then the fault ends the reading (or an error met first
+// in those tokens does), the same in every chunk size, one chunk of the whole input too.
+TEST(Reader, AFaultOfTheEncodingEndsTheReadingAlikeInEveryChunkSize) {
+  struct Case {
+    const char* name;
+    const char* before;  // the text before a lone surrogate
+    size_t events;
+    int error;
+    int row;
+    int col;
+  } const cases[] = {
+      {"after whole tokens", "<a>\n<b>text</b>\n<c x='1'/>", 6, KELP_ERROR_ENCODING, 3, 11},
+      {"inside a text", "<a>some text", 1, KELP_ERROR_ENCODING, 1, 13},
+      {"after an error of its own", "<a b/>\n<c>", 0, KELP_ERROR_READING_ATTRIBUTES, 1, 5},
+      // Counted from the start of the document it falls in, not the one before.
+      {"in a later document", "<abcdefgh></abcdefgh>  ", 3, KELP_ERROR_ENCODING, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = kelp_test::Encode(c.before, KELP_FILE_UTF16LE, true) +
+                              kelp_test::Unit(0xD800, KELP_FILE_UTF16LE) +
+                              kelp_test::Encode("</a>", KELP_FILE_UTF16LE, false);
+    std::vector<size_t> chunks = Chunks();
+    chunks.push_back(input.size());
+    for (size_t chunk : chunks) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk));
+      ReadOptions options;
+      options.chunk = chunk;
+      const Reading reading = ReadAll(input, options);
+      size_t events = 0;
+      for (const reader_test::ReadDocument& document : reading.documents)
+        events += document.events.size();
+      EXPECT_EQ(c.events, events);
+      EXPECT_EQ(c.error, reading.errorId);
+      EXPECT_EQ(c.row, reading.errorRow);
+      EXPECT_EQ(c.col, reading.errorCol);
+    }
+  }
 }
 
 }  // namespace
