@@ -212,6 +212,10 @@ inline const char* TakeRunOrChar(const char* p, KELP_STRING* text, unsigned char
 
 const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding) {
   if (!p || !*p) return 0;
+  return SkipWhiteSpaceRun(p, encoding);
+}
+
+const char* SkipWhiteSpaceRun(const char* p, KelpEncoding encoding) {
   for (;;) {
     p = WhiteSpaceRunEnd(p);
     if (encoding != KELP_ENCODING_UTF8 || !IsSkippedSequence(p)) return p;

@@ -53,6 +53,8 @@ extern bool condenseWhiteSpace;
 inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding);
 // SkipWhiteSpace for a position that may stand on white space or a skipped sequence.
 const char* SkipWhiteSpaceAt(const char* p, KelpEncoding encoding);
+// SkipWhiteSpaceAt for a position that is neither null nor the terminator.
+const char* SkipWhiteSpaceRun(const char* p, KelpEncoding encoding);
 // Reads a name into *name (emptied first). Returns the position after it, or null
 // when no name starts at `p`. REQUIRES: p is not null.
 inline const char* ReadName(const char* p, KELP_STRING* name, KelpEncoding encoding);
@@ -115,8 +117,10 @@ inline const char* SkipWhiteSpace(const char* p, KelpEncoding encoding) {
       const unsigned char next = static_cast<unsigned char>(p[1]);
       if (next > ' ' && next != 0xEF) return p + 1;
     }
+    // Tested here, so that the call goes straight to the scan.
+    if (c) return SkipWhiteSpaceRun(p, encoding);
   }
-  return SkipWhiteSpaceAt(p, encoding);
+  return 0;
 }
 
 // True when a byte from `from` up to `to` is white space. The run SkipWhiteSpace passes
