@@ -125,27 +125,27 @@ void ExpectAsTree(const std::string& text, const ReadOptions& options) {
   }
 }
 
-TEST(Reader, EventsAreTheTreesInEveryChunkSize) {
-  for (const char* document : kDocuments)
-    for (bool keep : {false, true})
-      for (size_t chunk : Chunks()) {
-        ReadOptions options;
-        options.chunk = chunk;
-        options.keepWhiteSpace = keep;
-        ExpectAsTree(document, options);
+// ExpectAsTree for `document` in every chunk size, white space kept and dropped; a
+// document that `fails` must also report an error each time.
+void ExpectAsTreeInEveryChunkSize(const char* document, bool fails) {
+  for (bool keep : {false, true})
+    for (size_t chunk : Chunks()) {
+      ReadOptions options;
+      options.chunk = chunk;
+      options.keepWhiteSpace = keep;
+      ExpectAsTree(document, options);
+      if (fails) {
+        EXPECT_NE(0, ReadAll(document, options).errorId) << document;
       }
+    }
+}
+
+TEST(Reader, EventsAreTheTreesInEveryChunkSize) {
+  for (const char* document : kDocuments) ExpectAsTreeInEveryChunkSize(document, false);
 }
 
 TEST(Reader, FailuresAreTheTreesInEveryChunkSize) {
-  for (const char* document : kFailures)
-    for (bool keep : {false, true})
-      for (size_t chunk : Chunks()) {
-        ReadOptions options;
-        options.chunk = chunk;
-        options.keepWhiteSpace = keep;
-        ExpectAsTree(document, options);
-        EXPECT_NE(0, ReadAll(document, options).errorId) << document;
-      }
+  for (const char* document : kFailures) ExpectAsTreeInEveryChunkSize(document, true);
 }
 
 TEST(Reader, TabSizeCountsColumnsAsTheTree) {
