@@ -20,7 +20,6 @@
 #include "kelpdll.h"
 #include "model/location.h"
 #include "model/text_form.h"
-#include "parser/char_decode.h"
 
 namespace kelp_test {
 
@@ -213,24 +212,35 @@ void WalkNode(const KelpNode* top, int depth, int document, std::vector<Event>* 
 }
 
 // The events of a document's tree: its top-level nodes, the end of the document right
-// after the first element.
+// after the first element. A document without one ends the input: it ends there, unless
+// it failed.
 void WalkDocument(const KelpDocument& doc, int document, std::vector<Event>* out) {
+  bool ended = false;
   for (const KelpNode* node = doc.FirstChild(); node; node = node->NextSibling()) {
     WalkNode(node, 1, document, out);
-    if (node->ToElement()) {
+    if (node->ToElement() && !ended) {
       Event end;
       end.type = KelpReader::END_DOCUMENT;
       end.document = document;
+      end.node = node;  // the root it follows
       out->push_back(std::move(end));
+      ended = true;
     }
+  }
+  if (!ended && doc.FirstChild() && !doc.Error()) {
+    Event end;
+    end.type = KelpReader::END_DOCUMENT;
+    end.document = document;
+    out->push_back(std::move(end));
   }
 }
 
 // ---- the text ---------------------------------------------------------------------------
 
-bool EqualIgnoringCase(const std::string& a, const char* b) {
-  size_t n = strlen(b);
-  if (a.size() != n) return false;
+// Whether `a` begins with `b`, ASCII case folded.
+bool BeginsIgnoringCase(const std::string& a, const char* b) {
+  const size_t n = strlen(b);
+  if (a.size() < n) return false;
   for (size_t i = 0; i < n; ++i) {
     char x = a[i], y = b[i];
     if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
@@ -240,13 +250,10 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
   return true;
 }
 
-// The encoding a parse reads in after a declaration naming `name`, while it was unknown.
-KelpEncoding SettledBy(const std::string& name) {
-  if (name.empty() || EqualIgnoringCase(name, "UTF-8") || EqualIgnoringCase(name, "UTF8"))
-    return KELP_ENCODING_UTF8;
-  if (EqualIgnoringCase(name, "ISO-8859-1") || EqualIgnoringCase(name, "latin1"))
-    return kelp::kEncodingLatin1;
-  return KELP_ENCODING_LEGACY;
+// Whether a parse reads UTF-8 after its first declaration names `name` while the
+// encoding was unknown: an empty name, or one that begins with UTF-8 or UTF8.
+bool NamesUtf8(const std::string& name) {
+  return name.empty() || BeginsIgnoringCase(name, "UTF-8") || BeginsIgnoringCase(name, "UTF8");
 }
 
 // The text as a load parses it: decoded to UTF-8 where a load decodes, its line ends
@@ -633,7 +640,7 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
     ErrorState pieceError = ErrorOf(*doc);
     if (piece == ends.size()) {
       // After the last document: blank text is no document at all.
-      const bool blank = bytes.find_first_not_of(" \t\n") == std::string::npos;
+      const bool blank = bytes.find_first_not_of(" \t\n\r") == std::string::npos;
       if (blank && piece > 0 && pieceError.id == KELP_ERROR_DOCUMENT_EMPTY) {
         pieceError = ErrorState();
         expected.resize(first);
@@ -708,13 +715,15 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
     bool markup = true;
     switch (e.type) {
       case KelpReader::START_ELEMENT:
-        markup = TextAt(text, e.offset, "<" + e.value);
+        // The name is not always spelled out there: a name keeps no U+FFFE or U+FFFF.
+        markup = TextAt(text, e.offset, "<") && !TextAt(text, e.offset, "</") &&
+                 !TextAt(text, e.offset, "<!") && !TextAt(text, e.offset, "<?");
         if (e.empty && want.node && want.node->FirstChild()) markup = false;
         open.push_back(i);
         break;
       case KelpReader::END_ELEMENT: {
         const bool empty = !open.empty() && got[open.back()].empty;
-        markup = TextAt(text, e.offset, empty ? "/>" : "</" + e.value) && e.empty == empty;
+        markup = TextAt(text, e.offset, empty ? "/>" : "</") && e.empty == empty;
         if (!open.empty()) open.pop_back();
         break;
       }
@@ -726,13 +735,15 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
         markup = TextAt(text, e.offset, "<!--");
         break;
       case KelpReader::DECLARATION:
-        markup = TextAt(text, e.offset, "<?xml");
+        markup =
+            TextAt(text, e.offset, "<?") && BeginsIgnoringCase(text.substr(e.offset + 2, 3), "xml");
         break;
       case KelpReader::UNKNOWN:
         markup = TextAt(text, e.offset, "<");
         break;
       case KelpReader::END_DOCUMENT:
-        markup = e.offset > 0 && text[e.offset - 1] == '>';
+        // Right after the root, or at the end of the input for a document without one.
+        markup = want.node ? e.offset > 0 && text[e.offset - 1] == '>' : e.offset == text.size();
         break;
     }
     if (!markup)
@@ -746,7 +757,7 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
              std::to_string(row) + ":" + std::to_string(col) + ", not at " + std::to_string(e.row) +
              ":" + std::to_string(e.col) + ": " + Describe(e);
     if (reading == KELP_ENCODING_UNKNOWN && e.type == KelpReader::DECLARATION)
-      reading = SettledBy(e.encoding);
+      reading = NamesUtf8(e.encoding) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
     // From here on the first run is the reference for everything.
     want.offset = e.offset;
     want.empty = e.empty;

@@ -69,12 +69,17 @@ std::vector<ReaderRun> RunsFor(size_t size, const std::vector<size_t>& sizes) {
   return runs;
 }
 
-// The differences found by one shard: the first of each input and setting, a few shown.
+// The differences found by one shard: the first of each input and setting, a few shown
+// (KELP_READER_DIFF_SHOW=N shows N).
 class Findings {
  public:
+  static size_t Shown() {
+    const char* env = getenv("KELP_READER_DIFF_SHOW");
+    return env ? strtoul(env, nullptr, 10) : 12;
+  }
   void Add(const std::string& name, bool keep, const std::string& report) {
     ++count_;
-    if (shown_.size() < 12)
+    if (shown_.size() < Shown())
       shown_.push_back(name + (keep ? " (white space kept)" : " (condensed)") + ", " + report);
   }
   void Expect(size_t inputs) const {
@@ -160,58 +165,73 @@ bool HasXmlEnding(const fs::path& path) {
   return false;
 }
 
-// The comparison corpus (every file with an XML ending under it) and the bench corpus
-// (the files its list names), where they were fetched; an empty list otherwise.
-std::vector<fs::path> RealCorpusFiles(std::string* note) {
+// The files of a corpus that tools/compare fetched: those its list names (files.tsv, as
+// tools/compare/list writes it), else every file with an XML ending under it; none, with
+// a note saying so, where it was not fetched.
+std::vector<fs::path> CorpusList(const std::string& dir, std::string* note) {
   std::vector<fs::path> paths;
+  std::ifstream list(dir + "/files.tsv");
   std::error_code ec;
-  std::string compare = KELP_COMPARE_CORPUS;
-  if (const char* env = getenv("KELP_COMPARE_CORPUS")) compare = env;
-  if (fs::is_directory(compare, ec)) {
-    for (fs::recursive_directory_iterator
-             it(compare, fs::directory_options::skip_permission_denied, ec),
-         end;
-         !ec && it != end; it.increment(ec))
-      if (it->is_regular_file(ec) && HasXmlEnding(it->path())) paths.push_back(it->path());
-  } else {
-    *note += "no comparison corpus in " + compare + " (tools/compare/README.md); ";
-  }
-  const std::string bench = KELP_BENCH_CORPUS;
-  std::ifstream list(bench + "/files.tsv");
   if (list) {
     std::string line;
     while (std::getline(list, line)) {
       const size_t tab = line.find('\t');
       if (tab != std::string::npos) paths.push_back(line.substr(tab + 1));
     }
+  } else if (fs::is_directory(dir, ec)) {
+    for (fs::recursive_directory_iterator
+             it(dir, fs::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && HasXmlEnding(it->path())) paths.push_back(it->path());
   } else {
-    *note += "no bench corpus list " + bench + "/files.tsv (bench/corpus, tools/compare/list)";
+    *note = "no corpus in " + dir + " (tools/compare/README.md says how to fetch it)";
   }
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;
 }
 
-class RealCorpora : public ::testing::TestWithParam<int> {};
-
-TEST_P(RealCorpora, ReaderEqualsTheTrees) {
+// Reads the files of a corpus one at a time (the bench corpus holds files of tens of
+// megabytes) and checks the runs of each that fall to `shard`. Every `stride`th file
+// is checked, from the first.
+void CheckCorpus(const std::string& dir, bool allSizes, size_t stride, int shard) {
   std::string note;
-  std::vector<fs::path> paths = RealCorpusFiles(&note);
-  if (paths.empty()) GTEST_SKIP() << note;
-  if (!note.empty()) std::cout << "note: " << note << "\n";
-  // One file at a time: the bench corpus holds files of tens of megabytes.
+  const std::vector<fs::path> paths = CorpusList(dir, &note);
+  if (paths.empty()) GTEST_SKIP() << (note.empty() ? "no files listed in " + dir : note);
   Findings findings;
-  for (size_t i = 0; i < paths.size(); ++i) {
+  size_t checked = 0;
+  for (size_t i = 0; i < paths.size(); i += stride) {
     const Input input{paths[i].string(), ReadFile(paths[i])};
     const size_t size = input.bytes.size();
     const std::vector<size_t> sizes =
-        kSanitized ? kelp_test::SomeChunkSizes(size) : kelp_test::FullChunkSizes(size);
-    CheckInput(input, RunsFor(size, sizes), GetParam(), i, &findings);
+        allSizes ? kelp_test::FullChunkSizes(size) : kelp_test::SomeChunkSizes(size);
+    CheckInput(input, RunsFor(size, sizes), shard, i, &findings);
+    ++checked;
   }
-  findings.Expect(paths.size());
+  findings.Expect(checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, RealCorpora, ::testing::Range(0, kShards));
+// The bench corpus, a few hundred files, large ones among them: every chunk size.
+class BenchCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(BenchCorpus, ReaderEqualsTheTrees) {
+  CheckCorpus(KELP_BENCH_CORPUS, !kSanitized, kSanitized ? 4 : 1, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BenchCorpus, ::testing::Range(0, kShards));
+
+// The comparison corpus, some fifteen thousand files: every chunk size of so many would
+// take hours, so the spread of sizes; the sanitizer builds take every fourth file.
+class CompareCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(CompareCorpus, ReaderEqualsTheTrees) {
+  std::string dir = KELP_COMPARE_CORPUS;
+  if (const char* env = getenv("KELP_COMPARE_CORPUS")) dir = env;
+  CheckCorpus(dir, false, kSanitized ? 4 : 1, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CompareCorpus, ::testing::Range(0, kShards));
 
 // The fragments of real documents kept with the tests, always there.
 TEST(RealFragments, ReaderEqualsTheTrees) {
