@@ -6,9 +6,12 @@
 //
 // Each set of inputs is split into shards, separate tests that ctest runs side by side.
 // A shard takes every run of its inputs whose number falls to it, so the runs of one
-// large file spread over all shards. The sanitizer builds, several times slower, run a
-// fixed spread of the chunk sizes of each corpus file (SomeChunkSizes) instead of all of
-// them; the release build runs every one.
+// large file spread over all shards. The release build runs every chunk size of the
+// conformance suite, the bench corpus and the generated inputs, and the spread of sizes
+// (SomeChunkSizes) of the fifteen thousand files of the comparison corpus. The sanitizer
+// builds, many times slower, run that fixed spread for every input but the generated
+// ones, over every fourth file of the bench corpus and every eighth of the comparison
+// corpus, leaving out files above 256 kB.
 #include "reader/reader_differential.h"
 
 #include <stdlib.h>
@@ -192,9 +195,14 @@ std::vector<fs::path> CorpusList(const std::string& dir, std::string* note) {
   return paths;
 }
 
+// The largest file the sanitizer builds check. The test command runs them with
+// strict_string_checks, under which every string search of the parser reads on to the
+// end of the text: a tree of a few megabytes then takes minutes.
+const size_t kSanitizedMaxSize = 256 << 10;
+
 // Reads the files of a corpus one at a time (the bench corpus holds files of tens of
 // megabytes) and checks the runs of each that fall to `shard`. Every `stride`th file
-// is checked, from the first.
+// is checked, from the first; the sanitizer builds leave out the largest.
 void CheckCorpus(const std::string& dir, bool allSizes, size_t stride, int shard) {
   std::string note;
   const std::vector<fs::path> paths = CorpusList(dir, &note);
@@ -202,6 +210,8 @@ void CheckCorpus(const std::string& dir, bool allSizes, size_t stride, int shard
   Findings findings;
   size_t checked = 0;
   for (size_t i = 0; i < paths.size(); i += stride) {
+    std::error_code ec;
+    if (kSanitized && fs::file_size(paths[i], ec) > kSanitizedMaxSize) continue;
     const Input input{paths[i].string(), ReadFile(paths[i])};
     const size_t size = input.bytes.size();
     const std::vector<size_t> sizes =
@@ -222,13 +232,13 @@ TEST_P(BenchCorpus, ReaderEqualsTheTrees) {
 INSTANTIATE_TEST_SUITE_P(Shards, BenchCorpus, ::testing::Range(0, kShards));
 
 // The comparison corpus, some fifteen thousand files: every chunk size of so many would
-// take hours, so the spread of sizes; the sanitizer builds take every fourth file.
+// take hours, so the spread of sizes; the sanitizer builds take every eighth file.
 class CompareCorpus : public ::testing::TestWithParam<int> {};
 
 TEST_P(CompareCorpus, ReaderEqualsTheTrees) {
   std::string dir = KELP_COMPARE_CORPUS;
   if (const char* env = getenv("KELP_COMPARE_CORPUS")) dir = env;
-  CheckCorpus(dir, false, kSanitized ? 4 : 1, GetParam());
+  CheckCorpus(dir, false, kSanitized ? 8 : 1, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, CompareCorpus, ::testing::Range(0, kShards));
