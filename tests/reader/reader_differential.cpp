@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <sstream>
@@ -292,6 +293,23 @@ std::string LoadedText(const std::string& input, bool* decoded, bool* fault) {
   return folded;
 }
 
+// `bytes` as a gzip file holds them.
+std::string Gzip(const std::string& bytes) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  std::string out;
+  if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+  out.resize(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 // Counts rows and columns along the text as the parser does, forward only, from the
 // start of a document.
 class Counter {
@@ -380,6 +398,7 @@ struct ReaderDifferential::State {
   std::string setupFault;  // a difference found by the first run: every check reports it
 
   std::string text;      // what the reader reads, as a load parses it
+  std::string gzipped;   // the input compressed, made for the first run that reads it
   bool decoded = false;  // from UTF-16, UTF-32 or a code page of several bytes
   bool decodeFault = false;
   ErrorState faultError;  // the error a load gives for that fault
@@ -786,7 +805,18 @@ std::string ReaderDifferential::State::CheckRun(const ReaderRun& run) {
   if (run.action == kReadElement) where += ", ReadElement at depth " + std::to_string(run.depth);
   if (run.action == kSkip) where += ", Skip at depth " + std::to_string(run.depth);
   KelpReader reader;
-  if (!Open(&reader, run.chunk)) return where + ": OpenMemory failed";
+  std::istringstream compressed;
+  if (run.gzip) {
+    where += ", from gzip";
+    if (gzipped.empty()) gzipped = Gzip(input);
+    compressed.str(gzipped);
+    reader.SetKeepWhiteSpace(keep);
+    reader.SetTabSize(tab);
+    reader.SetChunkSize(run.chunk);
+    if (!reader.Open(compressed)) return where + ": Open failed: " + Describe(ErrorOf(reader));
+  } else if (!Open(&reader, run.chunk)) {
+    return where + ": OpenMemory failed";
+  }
   size_t i = 0;
   while (reader.Read()) {
     if (i >= referenceStop)

@@ -22,6 +22,9 @@ struct ReaderRun {
   size_t chunk;  // bytes the reader takes from its input at a time
   ReaderAction action;
   int depth;
+  // The input compressed with gzip and read from a std::istream: the chunks are then
+  // of compressed bytes, the events those of the text inflated.
+  bool gzip = false;
 };
 
 // The chunk sizes the differential runs an input of `size` bytes with: every size up to

@@ -58,7 +58,8 @@ struct Input {
 };
 
 // The runs of one input: every chunk size of `sizes` reading on, then ReadElement on
-// every root and on every element of depth 2, and Skip on those, at a few sizes.
+// every root and on every element of depth 2, and Skip on those, at a few sizes, and
+// reading its gzip form at a few more.
 std::vector<ReaderRun> RunsFor(size_t size, const std::vector<size_t>& sizes) {
   std::vector<ReaderRun> runs;
   for (size_t chunk : sizes) runs.push_back({chunk, kelp_test::kRead, 0});
@@ -69,6 +70,9 @@ std::vector<ReaderRun> RunsFor(size_t size, const std::vector<size_t>& sizes) {
     runs.push_back({chunk, kelp_test::kReadElement, 2});
     runs.push_back({chunk, kelp_test::kSkip, 2});
   }
+  // The same input inflated on its way in, in chunks of compressed bytes.
+  for (size_t chunk : {size_t(1), size_t(7), size_t(64), size_t(4096)})
+    runs.push_back({chunk, kelp_test::kRead, 0, true});
   return runs;
 }
 
