@@ -68,6 +68,7 @@ std::vector<ReaderRun> RunsFor(size_t size, const std::vector<size_t>& sizes) {
     if (chunk > whole) continue;
     runs.push_back({chunk, kelp_test::kReadElement, 1});
     runs.push_back({chunk, kelp_test::kReadElement, 2});
+    runs.push_back({chunk, kelp_test::kSkip, 1});
     runs.push_back({chunk, kelp_test::kSkip, 2});
   }
   // The same input inflated on its way in, in chunks of compressed bytes.
@@ -261,7 +262,7 @@ TEST(RealFragments, ReaderEqualsTheTrees) {
 
 // ---- generated inputs -----------------------------------------------------------------
 
-const uint64_t kSeedsPerShard = 40;
+const uint64_t kSeedsPerShard = 100;
 
 class Generated : public ::testing::TestWithParam<int> {};
 
