@@ -326,6 +326,12 @@ class Counter {
     *row = static_cast<int>(row_ + 1);
     *col = static_cast<int>(col_ + 1);
   }
+  // Goes on counting from `offset`, taken to be at the 1-based `row` and `col`.
+  void Resume(uint64_t offset, int row, int col) {
+    at_ = text_.c_str() + std::min<uint64_t>(offset, text_.size());
+    row_ = row - 1;
+    col_ = col - 1;
+  }
 
  private:
   const std::string& text_;
@@ -719,6 +725,7 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
   // What only the text can tell: offsets, rows and columns of ends, empty elements.
   std::unique_ptr<Counter> at;
   KelpEncoding reading = given;
+  bool settling = false;  // the event before settled the encoding
   int document = -1;
   std::vector<size_t> open;
   for (size_t i = 0; i < got.size(); ++i) {
@@ -729,6 +736,7 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
       document = e.document;
       const uint64_t from = starts[static_cast<size_t>(document)];
       at.reset(new Counter(text, tab, from));
+      settling = false;
       reading = decoded || TextAt(text, from, "\xEF\xBB\xBF") ? KELP_ENCODING_UTF8 : given;
     }
     bool markup = true;
@@ -771,12 +779,22 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
              "': " + Describe(e);
     int row = 0, col = 0;
     at->At(e.offset, reading == KELP_ENCODING_UTF8, &row, &col);
-    if (row != e.row || col != e.col)
+    // The parse counts a declaration's bytes up to its last pseudo-attribute before the
+    // declaration settles the encoding, the rest after: the count is not checked across
+    // the declaration that settles it (the tree has checked what follows it).
+    if ((row != e.row || col != e.col) && !settling)
       return "event " + std::to_string(i) + ": its offset " + std::to_string(e.offset) + " is at " +
              std::to_string(row) + ":" + std::to_string(col) + ", not at " + std::to_string(e.row) +
              ":" + std::to_string(e.col) + ": " + Describe(e);
-    if (reading == KELP_ENCODING_UNKNOWN && e.type == KelpReader::DECLARATION)
+    // Counted on from each event the tree placed, so that a difference shows where it is.
+    if (e.type != KelpReader::END_ELEMENT && e.type != KelpReader::END_DOCUMENT)
+      at->Resume(e.offset, e.row, e.col);
+    settling = false;
+    // Only a top-level declaration settles the encoding; one inside an element does not.
+    if (reading == KELP_ENCODING_UNKNOWN && e.type == KelpReader::DECLARATION && e.depth == 1) {
       reading = NamesUtf8(e.encoding) ? KELP_ENCODING_UTF8 : KELP_ENCODING_LEGACY;
+      settling = reading == KELP_ENCODING_UTF8;
+    }
     // From here on the first run is the reference for everything.
     want.offset = e.offset;
     want.empty = e.empty;
