@@ -1,6 +1,8 @@
 // The reference for every run is the tree: the reader's documents are cut out of the
-// input where its END_DOCUMENT events say, each is parsed on its own (from the row and
-// column where it starts), and a walk of each tree gives the events the reader owes.
+// input where its END_DOCUMENT events say, each is parsed on its own as the reader reads
+// each document (rows and columns counted from its first byte, its encoding settled by
+// its own mark and declaration), and a walk of each tree gives the events the reader
+// owes.
 // What the tree cannot say (where an end tag stands, whether an element was written
 // empty, byte offsets) is checked against the text itself: the markup each offset must
 // point at, and the row and column that counting the text up to it gives.
