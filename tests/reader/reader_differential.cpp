@@ -907,4 +907,6 @@ size_t ReaderDifferential::Documents() const { return state_->documents; }
 
 bool ReaderDifferential::EndsInError() const { return state_->expectedError.error; }
 
+bool ReaderDifferential::EncodingFault() const { return state_->decodeFault; }
+
 }  // namespace kelp_test
