@@ -14,22 +14,6 @@
 #include "fuzz_support.h"
 #include "reader/reader_differential.h"
 
-namespace {
-
-// Differences reported to the reader's developer and not yet mended, which the fuzzer
-// would otherwise stop at within seconds: a tail of references to white space after the
-// last root ends without Parse's "Error document empty."; in a text whose encoding
-// fails, the events before the fault (and which error comes first) depend on the
-// chunks. Every other difference stops the run.
-bool Known(const kelp_test::ReaderDifferential& diff, const std::string& report) {
-  if (report.find("the reader ends with no error after") != std::string::npos &&
-      report.find("the tree with error 13 ") != std::string::npos)
-    return true;
-  return diff.EncodingFault() && report.find("(whole input)") == std::string::npos;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const unsigned char settings = data[0];
@@ -46,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelp_test::ReaderDifferential diff(text, keepWhiteSpace);
   for (const kelp_test::ReaderRun& run : runs) {
     const std::string report = diff.Check(run);
-    if (!report.empty() && !Known(diff, report)) {
+    if (!report.empty()) {
       fprintf(stderr, "%s: %s\n", keepWhiteSpace ? "white space kept" : "condensed",
               report.c_str());
       kelp_fuzz::Fail("the reader differs from the tree");

@@ -666,8 +666,9 @@ std::string ReaderDifferential::State::CheckAgainstTrees(const std::vector<Event
     WalkDocument(*doc, static_cast<int>(piece), &expected);
     ErrorState pieceError = ErrorOf(*doc);
     if (piece == ends.size()) {
-      // After the last document: blank text is no document at all.
-      const bool blank = bytes.find_first_not_of(" \t\n\r") == std::string::npos;
+      // After the last document: blank text is no document at all. The parser's white
+      // space is the space and every byte from tab to carriage return.
+      const bool blank = bytes.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
       if (blank && piece > 0 && pieceError.id == KELP_ERROR_DOCUMENT_EMPTY) {
         pieceError = ErrorState();
         expected.resize(first);
@@ -906,7 +907,5 @@ std::string ReaderDifferential::Check(const ReaderRun& run) {
 size_t ReaderDifferential::Documents() const { return state_->documents; }
 
 bool ReaderDifferential::EndsInError() const { return state_->expectedError.error; }
-
-bool ReaderDifferential::EncodingFault() const { return state_->decodeFault; }
 
 }  // namespace kelp_test

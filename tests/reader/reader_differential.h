@@ -54,9 +54,6 @@ class ReaderDifferential {
   size_t Documents() const;
   // Whether the input ends in an error.
   bool EndsInError() const;
-  // Whether the input's text stops at a fault of its character encoding (after the
-  // first Check).
-  bool EncodingFault() const;
 
  private:
   struct State;

@@ -143,21 +143,6 @@ std::string ReadFile(const fs::path& path) {
 // ---- the conformance suite ------------------------------------------------------------
 
 #ifdef KELP_CORPUS_DIR
-// Files the reader is known to read otherwise than the tree, reported and not yet
-// mended. The shards leave them out; the disabled test below checks them, so that every
-// run lists it and --gtest_also_run_disabled_tests shows the differences.
-const char* const kKnownDifferences[] = {
-    // A text of references to white space (`&#32;`) after the last root: the reader
-    // ends without the "Error document empty." that Parse of that text records.
-    "xmltest/not-wf/sa/037.xml",
-};
-
-bool IsKnownDifference(const std::string& name) {
-  for (const char* known : kKnownDifferences)
-    if (name == known) return true;
-  return false;
-}
-
 class ConformanceSuite : public ::testing::TestWithParam<int> {};
 
 TEST_P(ConformanceSuite, ReaderEqualsTheTrees) {
@@ -169,21 +154,12 @@ TEST_P(ConformanceSuite, ReaderEqualsTheTrees) {
     if (it->is_regular_file(ec)) paths.push_back(it->path());
   std::sort(paths.begin(), paths.end());
   ASSERT_FALSE(paths.empty()) << "no files in " << KELP_CORPUS_DIR;
-  for (const fs::path& path : paths) {
-    const std::string name = fs::relative(path, KELP_CORPUS_DIR).string();
-    if (!IsKnownDifference(name)) inputs.push_back({name, ReadFile(path)});
-  }
+  for (const fs::path& path : paths)
+    inputs.push_back({fs::relative(path, KELP_CORPUS_DIR).string(), ReadFile(path)});
   CheckInputs(inputs, !kSanitized, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ConformanceSuite, ::testing::Range(0, kShards));
-
-TEST(ConformanceSuiteKnown, DISABLED_ReaderEqualsTheTrees) {
-  std::vector<Input> inputs;
-  for (const char* known : kKnownDifferences)
-    inputs.push_back({known, ReadFile(fs::path(KELP_CORPUS_DIR) / known)});
-  CheckInputs(inputs, !kSanitized, -1);
-}
 #endif
 
 // ---- real documents -------------------------------------------------------------------
