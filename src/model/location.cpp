@@ -342,7 +342,6 @@ KelpParsingData::KelpParsingData(const char* start, int _tabsize, int row, int c
   cursor.Clear();
   stamp = start;
   tabsize = _tabsize;
-  blocks = tabsize >= 1 && !kelp::underMemoryChecker;
   cursor.row = Stored(row);
   cursor.col = Stored(col);
 }
@@ -355,7 +354,8 @@ void KelpParsingData::StampAnySpan(const char* now, KelpEncoding encoding) {
 inline bool KelpParsingData::StampTwoBlocks(const char* now, KelpEncoding encoding) {
 #if defined(__SSE2__)
   const uintptr_t span = static_cast<uintptr_t>(now - stamp);
-  if (span - 17 >= 16 || (reinterpret_cast<uintptr_t>(stamp) & 4095) > 4096 - 32 || !blocks)
+  if (span - 17 >= 16 || (reinterpret_cast<uintptr_t>(stamp) & 4095) > 4096 - 32 || tabsize < 1 ||
+      kelp::underMemoryChecker)
     return false;
   const bool utf8 = encoding == KELP_ENCODING_UTF8;
   const __m128i v = kelp::LoadBlock(stamp);

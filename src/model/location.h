@@ -79,9 +79,6 @@ class KelpParsingData {
   KelpCursor cursor;
   const char* stamp;
   int tabsize;
-  // Whether the stamps may count whole blocks: counting is on, and no memory checker
-  // watches the reads past the terminator (see memory_checker.h).
-  bool blocks;
   KelpDocument* document = nullptr;
 };
 
@@ -121,7 +118,8 @@ inline unsigned LineFeeds(__m128i v) {
 // the tabs that begin the next line may follow.
 inline bool KelpParsingData::StampShortSpan(const char* now, KelpEncoding encoding) {
   const uintptr_t span = static_cast<uintptr_t>(now - stamp);
-  if (span - 1 >= 16 || !kelp::BlockInPage(stamp) || !blocks) return false;
+  if (span - 1 >= 16 || !kelp::BlockInPage(stamp) || tabsize < 1 || kelp::underMemoryChecker)
+    return false;
   const __m128i v = kelp::LoadBlock(stamp);
   const unsigned inSpan = (1u << span) - 1;
   const unsigned specials = kelp::SpecialBytes(v, encoding == KELP_ENCODING_UTF8) & inSpan;
