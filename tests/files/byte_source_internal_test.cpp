@@ -18,26 +18,14 @@
 #include "kelpdll.h"
 #include "support/alloc_hook.h"
 #include "support/file_io.h"
+#include "support/gzip.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using kelp::ByteSource;
 using kelp::Inflater;
-
-std::string Gzip(const std::string& text, int level = 6) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using kelp_test::Gzip;
 
 // Text that compresses, but not to nothing: records with numbers that change, longer
 // than the sources' input buffer once compressed.
@@ -204,8 +192,6 @@ std::string Cut(const std::string& s, size_t keep) { return s.substr(0, keep); }
 
 // A member with every optional header field: name, comment, extra field, header check.
 std::string GzipWithHeaderFields(const std::string& text) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
   static char name[] = "records.xml", comment[] = "made for a test";
   static unsigned char extra[] = {'K', 'L', 4, 0, 1, 2, 3, 4};
   gz_header header = {};
@@ -214,16 +200,7 @@ std::string GzipWithHeaderFields(const std::string& text) {
   header.extra = extra;
   header.extra_len = sizeof extra;
   header.hcrc = 1;
-  EXPECT_EQ(deflateSetHeader(&z, &header), Z_OK);
-  std::string out(deflateBound(&z, text.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
+  return Gzip(text, 6, &header);
 }
 
 // A first member that ends `before` bytes short of the sources' 64 KiB input buffer, so

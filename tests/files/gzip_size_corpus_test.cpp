@@ -4,7 +4,6 @@
 // installed (a 2.4 MB file in everyday use).
 #include <stdlib.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include "kelpdll.h"
 #include "support/corpus.h"
 #include "support/file_io.h"
+#include "support/gzip.h"
 
 namespace {
 
@@ -41,19 +41,7 @@ class ScratchDir {
   std::string path_;
 };
 
-size_t ZlibLevel9Size(const std::string& text) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  size_t size = z.total_out;
-  deflateEnd(&z);
-  return size;
-}
+size_t ZlibLevel9Size(const std::string& text) { return kelp_test::Gzip(text, 9).size(); }
 
 struct Sizes {
   size_t saved = 0;  // the gzip save

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "files/gzip_whole.h"
+#include "support/gzip.h"
 
 namespace {
 
@@ -31,19 +32,7 @@ std::string Inflated(const std::string& gz) {
   return out;
 }
 
-size_t ZlibLevel9Size(const std::string& text) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  size_t size = z.total_out;
-  deflateEnd(&z);
-  return size;
-}
+size_t ZlibLevel9Size(const std::string& text) { return kelp_test::Gzip(text, 9).size(); }
 
 std::string Compressed(const std::string& text) {
   char* out = nullptr;

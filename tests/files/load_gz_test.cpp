@@ -10,6 +10,7 @@
 
 #include "kelpdll.h"
 #include "support/file_io.h"
+#include "support/gzip.h"
 #include "support/temp_dir.h"
 #include "support/tree_dump.h"
 
@@ -18,19 +19,7 @@ namespace {
 using kelp_test::TempDir;
 
 // gzip bytes of `text`, as zlib's writer makes them at `level`.
-std::string Gzip(const std::string& text, int level = 9) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()) + 16, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::string Gzip(const std::string& text, int level = 9) { return kelp_test::Gzip(text, level); }
 
 // The trailer's length field (the file's last four bytes) set to `size`.
 std::string WithStatedSize(std::string gz, unsigned long size) {

@@ -3,7 +3,6 @@
 // end at a NUL and the same encoding faults, whatever the chunks and wherever they cut a
 // character or a CR LF pair.
 #include <string.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "model/error.h"
 #include "model/text_form.h"
 #include "support/alloc_hook.h"
+#include "support/gzip.h"
 #include "support/print.h"
 #include "support/temp_dir.h"
 #include "support/wide_text.h"
@@ -26,6 +26,7 @@
 namespace {
 
 using kelp_test::Encode;
+using kelp_test::Gzip;
 using kelp_test::Mark;
 using kelp_test::Unit;
 
@@ -270,20 +271,6 @@ TEST(TextSource, SaysHowTheEncodingIsSettled) {
     EXPECT_EQ(got.parseEncoding, c.parse);
     EXPECT_EQ(got.settled, c.settled);
   }
-}
-
-std::string Gzip(const std::string& text) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 TEST(TextSource, PassesOnTheInputsOwnFaults) {

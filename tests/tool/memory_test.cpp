@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_io.h"
+#include "support/gzip.h"
 #include "support/temp_dir.h"
 #include "tool/run_tool.h"
 
@@ -114,19 +114,7 @@ TEST_F(ToolMemory, ALoadThatOutgrowsMemoryIsReported) {
 // ---- streamed commands in bounded memory -------------------------------------------------
 
 // `bytes` as one gzip member; members one after another make one gzip stream.
-std::string GzipMember(const std::string& bytes) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::string GzipMember(const std::string& bytes) { return kelp_test::Gzip(bytes, 1); }
 
 // ASCII `text` in UTF-16LE.
 std::string Utf16(const std::string& text) {
