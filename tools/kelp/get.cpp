@@ -50,11 +50,6 @@ struct Options {
   bool all = false, count = false, positions = false;
 };
 
-int NothingAt(const std::string& display, const std::string& text) {
-  fprintf(stderr, "kelp: %s: nothing at '%s'\n", display.c_str(), text.c_str());
-  return kExitFailed;
-}
-
 // The tree loaded whole, for a path one pass cannot answer.
 int GetFromTree(const std::string& file, const KelpPath& path, const Options& options) {
   KelpDocument doc;

@@ -112,26 +112,9 @@ bool ReadGz(gzFile gz, const std::string& name, std::string* out, size_t* total,
 // than the --max-size limit (`*too_large` then tells).
 bool ReadInput(const std::string& name, const std::string& display, std::string* raw,
                std::string* reason, bool* too_large) {
-  int fd = name == "-" ? dup(0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    *reason = strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    *reason = strerror(EISDIR);
-    return false;
-  }
-  errno = 0;
-  gzFile gz = gzdopen(fd, "rb");
-  if (!gz) {
-    *reason = errno ? strerror(errno) : "cannot open";
-    close(fd);
-    return false;
-  }
-  uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  uint64_t size = 0;
+  gzFile gz = OpenInput(name, &size, reason);
+  if (!gz) return false;
   // The stored size is the text's for a plain file and a floor for a compressed one:
   // reserved up front, it spares the copies of a growing buffer.
   if (size > 0 && (!g_max_size || size <= g_max_size))
@@ -155,6 +138,30 @@ int ReportLoadError(const KelpDocument& doc, const LoadInfo& info, const std::st
 }
 
 }  // namespace
+
+gzFile OpenInput(const std::string& name, uint64_t* stored_size, std::string* reason) {
+  int fd = name == "-" ? dup(0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    *reason = strerror(errno);
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    *reason = strerror(EISDIR);
+    return nullptr;
+  }
+  errno = 0;
+  gzFile gz = gzdopen(fd, "rb");
+  if (!gz) {
+    *reason = errno ? strerror(errno) : "cannot open";
+    close(fd);
+    return nullptr;
+  }
+  *stored_size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  return gz;
+}
 
 void SetInputEncoding(const std::string& name) {
   g_encoding = name == "utf8"     ? KELP_ENCODING_UTF8

@@ -4,6 +4,8 @@
 #define KELP_TOOLS_KELP_INPUT_H_
 
 #include <stddef.h>
+#include <stdint.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -41,6 +43,12 @@ size_t InputLimit();
 // (returning kExitTrouble). kExitOk when the document loaded. A long load shows its
 // progress on a terminal (progress.h).
 int LoadDocument(const std::string& name, KelpDocument* doc, LoadInfo* info);
+
+// Opens the file `name`, or a descriptor of its own on standard input for "-", to be
+// read through zlib, which undoes gzip and passes any other bytes as they are.
+// `*stored_size` gets the bytes a regular file holds, 0 for a pipe or a device. Null
+// with a reason when it cannot be opened or is a directory.
+gzFile OpenInput(const std::string& name, uint64_t* stored_size, std::string* reason);
 
 // Reads a whole file, decompressing it when it is gzip, into `text` (which may be null
 // when only the size is wanted); `compressed` tells whether it was. False with a reason

@@ -1,17 +1,14 @@
 #include "input_text.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <new>
 
 #include "files/normalize.h"
+#include "input.h"
 #include "progress.h"
-
-#include <sys/stat.h>
 
 namespace kelp_tool {
 
@@ -59,27 +56,9 @@ bool InputText::Open(const std::string& name, const std::string& display, size_t
   display_ = display;
   limit_ = limit;
   progress_ = progress;
-  int fd = name == "-" ? dup(0) : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    *reason = strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    *reason = strerror(EISDIR);
-    return false;
-  }
-  errno = 0;
-  gz_ = gzdopen(fd, "rb");
-  if (!gz_) {
-    *reason = errno ? strerror(errno) : "cannot open";
-    close(fd);
-    return false;
-  }
+  gz_ = OpenInput(name, &stored_size_, reason);
+  if (!gz_) return false;
   gzbuffer(gz_, 128u << 10);
-  stored_size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   if (progress_) Progress::Tool().BeginInput(display_, stored_size_);
   return true;
 }

@@ -1,6 +1,8 @@
 // Paths on the command line, for get and edit alike.
 #include "path_args.h"
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ bool CompilePath(const Command& command, const std::string& text,
                                     std::to_string(path->ErrorOffset() + 1) + ": " +
                                     path->ErrorMessage());
   return false;
+}
+
+int NothingAt(const std::string& display, const std::string& text) {
+  fprintf(stderr, "kelp: %s: nothing at '%s'\n", display.c_str(), text.c_str());
+  return kExitFailed;
 }
 
 std::string ValueOf(const KelpMatch& match) {

@@ -29,6 +29,10 @@ bool CompilePath(const Command& command, const std::string& text,
 // text children joined).
 std::string ValueOf(const KelpMatch& match);
 
+// Reports on standard error that the path `text` found nothing in the input `display`;
+// returns kExitFailed.
+int NothingAt(const std::string& display, const std::string& text);
+
 }  // namespace kelp_tool
 
 #endif  // KELP_TOOLS_KELP_PATH_ARGS_H_

@@ -180,11 +180,6 @@ void DeclarationsAbove(const KelpNode* node, const KelpNode* top,
   }
 }
 
-int NothingAt(const std::string& display, const std::string& text) {
-  fprintf(stderr, "kelp: %s: nothing at '%s'\n", display.c_str(), text.c_str());
-  return kExitFailed;
-}
-
 // A path one pass cannot answer: the tree loaded whole.
 int SplitTree(const std::string& file, const KelpPath& path, const PartNames& names, bool compact) {
   KelpDocument doc;
