@@ -1,5 +1,6 @@
-// Shared pieces of the fuzz targets: sinks that swallow printed output cheaply, and a
-// check that stops the run loudly (libFuzzer saves the input that got there).
+// Shared pieces of the fuzz targets: sinks that swallow printed output cheaply, the run's
+// one temporary file, and a check that stops the run loudly (libFuzzer saves the input
+// that got there).
 #ifndef KELP_FUZZ_FUZZ_SUPPORT_H_
 #define KELP_FUZZ_FUZZ_SUPPORT_H_
 
@@ -7,6 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -19,6 +21,27 @@ namespace kelp_fuzz {
 inline void Fail(const char* what) {
   fprintf(stderr, "fuzz check failed: %s\n", what);
   abort();
+}
+
+// The path of one temporary file for the whole run, holding `size` bytes at `data` and
+// nothing else. It is unlinked at once so that no run, however it ends, leaves it
+// behind; the loads reach it through the descriptor's name.
+inline const std::string& RunFile(const void* data, size_t size) {
+  struct File {
+    File() {
+      char name[] = "/tmp/kelp-fuzz-XXXXXX";
+      fd = mkstemp(name);
+      if (fd < 0) Fail("mkstemp");
+      unlink(name);
+      path = "/proc/self/fd/" + std::to_string(fd);
+    }
+    int fd;
+    std::string path;
+  };
+  static File file;
+  if (ftruncate(file.fd, 0) != 0) Fail("cannot empty the temporary file");
+  if (size && pwrite(file.fd, data, size, 0) != static_cast<ssize_t>(size)) Fail("short write");
+  return file.path;
 }
 
 // One stream and one gzip writer for the whole run: opening them per input would cost

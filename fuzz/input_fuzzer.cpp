@@ -8,7 +8,6 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -22,18 +21,6 @@
 #include "model/text_form.h"
 
 namespace {
-
-struct TempFile {
-  TempFile() {
-    char name[] = "/tmp/kelp-fuzz-XXXXXX";
-    fd = mkstemp(name);
-    if (fd < 0) kelp_fuzz::Fail("mkstemp");
-    unlink(name);
-    path = "/proc/self/fd/" + std::to_string(fd);
-  }
-  int fd;
-  std::string path;
-};
 
 // What zlib's gzip reader makes of the file: its bytes, and whether it ended cleanly.
 std::string GzRead(const std::string& path, bool* ok) {
@@ -114,13 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const KelpEncoding encoding = encodings[data[1] % 3];
   const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  static TempFile temp;
-  if (ftruncate(temp.fd, 0) != 0) kelp_fuzz::Fail("cannot empty the temporary file");
-  if (!bytes.empty() &&
-      pwrite(temp.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-    kelp_fuzz::Fail("short write");
   bool zlibOk = false;
-  const std::string gunzipped = GzRead(temp.path, &zlibOk);
+  const std::string gunzipped = GzRead(kelp_fuzz::RunFile(bytes.data(), bytes.size()), &zlibOk);
 
   std::vector<kelp::Inflater> inflaters = {kelp::Inflater::kZlib};
   if (kelp::HaveIsal()) inflaters.push_back(kelp::Inflater::kIsal);

@@ -4,42 +4,16 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "fuzz_support.h"
 #include "kelpdll.h"
 
-namespace {
-
-// One temporary file for the whole run, unlinked at once so that no run, however it
-// ends, leaves it behind; the loads reach it through the descriptor's name.
-struct TempFile {
-  TempFile() {
-    char name[] = "/tmp/kelp-fuzz-XXXXXX";
-    fd = mkstemp(name);
-    if (fd < 0) kelp_fuzz::Fail("mkstemp");
-    unlink(name);
-    path = "/proc/self/fd/" + std::to_string(fd);
-  }
-  int fd;
-  std::string path;
-};
-
-const TempFile& Temp() {
-  static TempFile file;
-  return file;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const TempFile& temp = Temp();
-  const std::string& path = temp.path;
-  if (ftruncate(temp.fd, 0) != 0) kelp_fuzz::Fail("cannot empty the temporary file");
-  if (size && pwrite(temp.fd, data, size, 0) != static_cast<ssize_t>(size))
-    kelp_fuzz::Fail("short write");
+  const std::string& path = kelp_fuzz::RunFile(data, size);
 
   KelpDocument gz;
   bool gz_ok = gz.LoadFileGZ(path.c_str());
