@@ -19,6 +19,7 @@
 #include "support/alloc_hook.h"
 #include "support/file_io.h"
 #include "support/gzip.h"
+#include "support/repeated_source.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -423,45 +424,16 @@ TEST(ByteSources, ReadAPipeToItsEnd) {
 }
 
 // A long compressed input that exists nowhere whole: one member of records, given again
-// and again, `members` times.
-class RepeatedGzip : public ByteSource {
- public:
-  explicit RepeatedGzip(int members)
-      : member_(Gzip(Records(1 << 20))), at_(member_.size()), left_(members) {}
-  size_t Read(char* out, size_t size) override {
-    size_t got = 0;
-    while (got < size) {
-      if (at_ == member_.size()) {
-        if (left_ == 0) break;
-        --left_;
-        at_ = 0;
-      }
-      size_t n = std::min(size - got, member_.size() - at_);
-      memcpy(out + got, member_.data() + at_, n);
-      at_ += n;
-      got += n;
-    }
-    return got;
-  }
-
- private:
-  std::string member_;
-  size_t at_;
-  int left_;
-};
-
+// and again.
 TEST(ByteSources, AllocateNothingWhileReading) {
   for (Inflater inflater : Inflaters()) {
     SCOPED_TRACE(InflaterName(inflater));
-    std::unique_ptr<ByteSource> source =
-        kelp::GzipDetectingSource(std::unique_ptr<ByteSource>(new RepeatedGzip(40)), inflater);
+    std::unique_ptr<ByteSource> source = kelp::GzipDetectingSource(
+        std::unique_ptr<ByteSource>(new kelp_test::RepeatedSource(Gzip(Records(1 << 20)), 40)),
+        inflater);
     ASSERT_NE(source, nullptr);
-    std::vector<char> chunk(65536);
-    alloc_hook::Arm(1L << 40, alloc_hook::kFailOnce);
-    size_t total = 0, got;
-    while ((got = source->Read(chunk.data(), chunk.size())) > 0) total += got;
-    long counted = alloc_hook::Counted();
-    alloc_hook::Disarm();
+    long counted = 0;
+    size_t total = kelp_test::DrainCountingAllocations(source.get(), 65536, &counted);
     EXPECT_EQ(source->Fault(), 0);
     EXPECT_EQ(total, 40 * Records(1 << 20).size());
     EXPECT_EQ(counted, 0);

@@ -20,6 +20,7 @@
 #include "support/alloc_hook.h"
 #include "support/gzip.h"
 #include "support/print.h"
+#include "support/repeated_source.h"
 #include "support/temp_dir.h"
 #include "support/wide_text.h"
 
@@ -295,31 +296,6 @@ TEST(TextSource, PassesOnTheInputsOwnFaults) {
   EXPECT_EQ(got.text, WholeBuffer(wide, KELP_ENCODING_UNKNOWN).text);
 }
 
-// A long input that exists nowhere whole: `piece` given `times` times.
-class Repeated : public kelp::ByteSource {
- public:
-  Repeated(std::string piece, int times) : piece_(std::move(piece)), left_(times) {}
-  size_t Read(char* out, size_t size) override {
-    size_t got = 0;
-    while (got < size && (at_ < piece_.size() || left_ > 0)) {
-      if (at_ == piece_.size()) {
-        --left_;
-        at_ = 0;
-      }
-      size_t n = std::min(size - got, piece_.size() - at_);
-      memcpy(out + got, piece_.data() + at_, n);
-      at_ += n;
-      got += n;
-    }
-    return got;
-  }
-
- private:
-  std::string piece_;
-  size_t at_ = 0;
-  int left_;
-};
-
 TEST(TextSource, AllocatesNothingWhileReading) {
   std::string records;
   for (int i = 0; i < 2000; ++i) records += "<i a='\xC3\xA9'>\xF0\x9F\x98\x80\r\n</i>\r";
@@ -333,15 +309,12 @@ TEST(TextSource, AllocatesNothingWhileReading) {
     // The piece again and again: the stage does not parse, so a mark or a declaration
     // in a later copy is just more text of the same form.
     std::unique_ptr<kelp::TextSource> source = kelp::MakeTextSource(
-        std::unique_ptr<kelp::ByteSource>(new Repeated(piece, 400)), KELP_ENCODING_UNKNOWN);
+        std::unique_ptr<kelp::ByteSource>(new kelp_test::RepeatedSource(piece, 401)),
+        KELP_ENCODING_UNKNOWN);
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->Begin());
-    std::vector<char> chunk(4096);
-    alloc_hook::Arm(1L << 40, alloc_hook::kFailOnce);
-    size_t total = 0, got;
-    while ((got = source->Read(chunk.data(), chunk.size())) > 0) total += got;
-    long counted = alloc_hook::Counted();
-    alloc_hook::Disarm();
+    long counted = 0;
+    size_t total = kelp_test::DrainCountingAllocations(source.get(), 4096, &counted);
     EXPECT_EQ(source->Fault(), 0);
     EXPECT_GT(total, 100 * piece.size());
     EXPECT_EQ(counted, 0);
