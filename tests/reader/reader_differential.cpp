@@ -119,26 +119,16 @@ std::string Describe(const ErrorState& e) {
   return out.str();
 }
 
-ErrorState ErrorOf(const KelpDocument& doc) {
+// The error a document or a reader holds: both have the same accessors.
+template <typename Source>
+ErrorState ErrorOf(const Source& source) {
   ErrorState e;
-  e.error = doc.Error();
+  e.error = source.Error();
   if (e.error) {
-    e.id = doc.ErrorId();
-    e.desc = doc.ErrorDesc();
-    e.row = doc.ErrorRow();
-    e.col = doc.ErrorCol();
-  }
-  return e;
-}
-
-ErrorState ErrorOf(const KelpReader& reader) {
-  ErrorState e;
-  e.error = reader.Error();
-  if (e.error) {
-    e.id = reader.ErrorId();
-    e.desc = reader.ErrorDesc();
-    e.row = reader.ErrorRow();
-    e.col = reader.ErrorCol();
+    e.id = source.ErrorId();
+    e.desc = source.ErrorDesc();
+    e.row = source.ErrorRow();
+    e.col = source.ErrorCol();
   }
   return e;
 }
