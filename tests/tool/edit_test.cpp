@@ -295,6 +295,7 @@ TEST_F(Edit, InPlaceGzip) {
 // A file in a directory where the tool may not create its temporary file: run as an
 // unprivileged user (CI runs as root, to whom a read-only directory is no obstacle).
 TEST_F(Edit, InPlaceWhereItMayNotReplace) {
+  if (!ToolRunsAsNobody()) GTEST_SKIP() << "the unprivileged user cannot reach the tool here";
   std::string locked = Path("locked");
   ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
   std::string file = locked + "/shop.xml";

@@ -21,6 +21,7 @@
 
 #include "support/file_io.h"
 #include "support/temp_dir.h"
+#include "tool/run_tool.h"
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -211,6 +212,7 @@ TEST_F(ToolOutput, SymbolicLinksAreFollowedAndKept) {
 }
 
 TEST_F(ToolOutput, ReadOnlyDirectoryWritesAWritableFileInPlace) {
+  if (!ToolRunsAsNobody()) GTEST_SKIP() << "the unprivileged user cannot reach the tool here";
   // Permissions hold only for an unprivileged user: as root the tool runs as nobody.
   bool root = geteuid() == 0;
   std::string ro = Path("ro");

@@ -55,3 +55,15 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
   unlink(err_template);
   return run;
 }
+
+bool ToolRunsAsNobody() {
+  if (geteuid() != 0) return true;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    _exit(access(KELP_TOOL_PATH, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -20,4 +20,10 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
                 const std::string& input = "", const std::string& output = "",
                 const std::function<void()>& in_child = nullptr);
 
+// True when the tests that drop to the unprivileged user (nobody) can start the tool as
+// that user: always when they do not run as root; as root only when every folder on the
+// way to the build is open to others (a checkout below a private folder, such as one
+// made by mktemp -d, is not).
+bool ToolRunsAsNobody();
+
 #endif  // KELP_TESTS_TOOL_RUN_TOOL_H_
